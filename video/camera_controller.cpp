@@ -4,8 +4,7 @@
 #include "platform/window_messages.h"
 #include "video/asf_recorder.h"
 #include "video/frame_processing.h"
-#include "video/show_video_impl.h"
-#include "video/show_video_thread.h"
+#include "video/show_video.h"
 #include "video/tcp_remote_data.h"
 #include "video/usb_camera.h"
 
@@ -13,13 +12,6 @@
 
 namespace orbisk {
 namespace {
-
-std::unique_ptr<IShowHWnd> MakePreview(bool threaded) {
-    if (threaded) {
-        return std::make_unique<CShowVideoThread>();
-    }
-    return std::make_unique<CShowVideoImpl>();
-}
 
 std::unique_ptr<IVideoRecorder> MakeRecorder() { return std::make_unique<CVideoRecorder>(); }
 
@@ -135,7 +127,7 @@ int CCameraController::Open(QWidget* parent, const QString& vid, const QString& 
         preview_ = std::move(preview);
     }
     AttachGrabData();
-    source_->SetNotify(preview_->GetHWnd(), platform::WM_FRAME_READY);
+    source_->SetNotify(WindowObject(preview_->GetHWnd()), platform::WM_FRAME_READY);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QObject;
@@ -72,6 +73,11 @@ class IShowHWnd {
     virtual void SetSecondaryFrameSource(IGrabData* source) = 0;
     virtual void SetBurnIn(bool on) = 0;
 };
+
+// The preview window of one camera: drawn on a thread of its own (threaded)
+// or on the UI thread. Defined with the windows, so the camera engine that
+// calls it needs no widget headers.
+std::unique_ptr<IShowHWnd> MakePreview(bool threaded);
 
 // Why a preview window could not be made (the number in the message).
 inline constexpr int kPreviewNoGuiApplication = 1;
