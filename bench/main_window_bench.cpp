@@ -24,10 +24,7 @@
 
 namespace {
 
-QApplication& App() { return orbisk::bench::SimulatedCameraApp("main_window_bench"); }
-
 void BM_StartUpToLivePicture(benchmark::State& state) {
-    App();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         orbisk::COrbiskDlg dlg;
@@ -42,7 +39,6 @@ void BM_StartUpToLivePicture(benchmark::State& state) {
 BENCHMARK(BM_StartUpToLivePicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Exit(benchmark::State& state) {
-    App();
     for (auto _ : state) {
         orbisk::COrbiskDlg dlg;
         if (!dlg.OnInitDialog()) state.SkipWithError("the start-up stopped");
@@ -68,7 +64,6 @@ bool RunEventsUntil(const std::function<bool()>& done, std::chrono::seconds limi
 // From plugging the document camera back in to its first new frame, with the
 // window's own coalescing of the device events (target: 3 s at most).
 void BM_ReplugToLivePicture(benchmark::State& state) {
-    App();
     orbisk::StartupEnvironment env = orbisk::StartupEnvironment::Program();
     env.messages = [](const QString&, QMessageBox::Icon) {};
     env.splashMilliseconds = 0;
@@ -106,7 +101,6 @@ BENCHMARK(BM_ReplugToLivePicture)->UseManualTime()->Unit(benchmark::kMillisecond
 // JPEG of quality 80 in colour (argument 0) or a black-and-white TIFF (2).
 // Run it on one core: taskset -c 0 build/bin/main_window_bench.
 void BM_SpaceToFileAndTile(benchmark::State& state) {
-    App();
     cv::setNumThreads(1);
     QTemporaryDir work;
     const QString ini = work.filePath(QStringLiteral("Sys.ini"));
@@ -171,3 +165,5 @@ BENCHMARK(BM_SpaceToFileAndTile)
     ->Iterations(10);
 
 }  // namespace
+
+int main(int argc, char** argv) { return orbisk::bench::RunOnSimulatedCamera(argc, argv); }

@@ -559,6 +559,18 @@ int main(int argc, char** argv) {
             options.savePages = value();
         } else if (a == "--preview-seconds") {
             options.previewSeconds = std::atoi(value().c_str());
+        } else if (a == "--help" || a == "-h") {
+            std::printf(
+                "usage: orientation_bench [options]\n"
+                "  --pages N            pages per row, a quarter in each turn (40, at least 4)\n"
+                "  --threads N          pages examined at once (3)\n"
+                "  --rows TEXT          only the rows whose name contains TEXT\n"
+                "  --no-tesseract       leave out Tesseract's orientation detection\n"
+                "  --speed-only         the speed and the preview's rate, no accuracy table\n"
+                "  --preview-seconds N  how long the preview's rate is measured (8)\n"
+                "  --save-pages DIR     the first page of each row, as examined, into DIR\n"
+                "  --verbose            a line per page\n");
+            return 0;
         } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;

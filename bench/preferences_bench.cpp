@@ -23,8 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QApplication& App() { return orbisk::bench::SimulatedCameraApp("preferences_bench"); }
-
 // Notes the first paint of the preferences dialog, then cancels it.
 class FirstPaint : public QObject {
   public:
@@ -43,7 +41,6 @@ class FirstPaint : public QObject {
 };
 
 void BM_PreferencesVisible(benchmark::State& state) {
-    App();
     QTemporaryDir work;
     QFile ini(work.filePath(QStringLiteral("Sys.ini")));
     if (!ini.open(QIODevice::WriteOnly)) {
@@ -85,7 +82,6 @@ BENCHMARK(BM_PreferencesVisible)->UseManualTime()->Unit(benchmark::kMillisecond)
 // A probe made, counting and reading every size, and released: what the
 // image page does once.
 void BM_ProbeDocumentCamera(benchmark::State& state) {
-    App();
     const QString vid = orbisk::platform::kSimulatedVendorId;
     const QString pid = orbisk::platform::kSimulatedDocumentProductId;
     for (auto _ : state) {
@@ -104,3 +100,5 @@ void BM_ProbeDocumentCamera(benchmark::State& state) {
 BENCHMARK(BM_ProbeDocumentCamera)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return orbisk::bench::RunOnSimulatedCamera(argc, argv); }
