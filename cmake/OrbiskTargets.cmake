@@ -19,11 +19,14 @@ function(orbisk_library name)
   endif()
 endfunction()
 
-# orbisk_test_suite(<name> [QT] LIBS <targets>...)
+# orbisk_test_suite(<name> [QT] [RESOURCES] LIBS <targets>...)
 # One test executable of every *_test.cpp in the current folder. QT gives it a
 # main that creates a QApplication (tests run on the offscreen platform).
+# RESOURCES: its tests read the files generated beside the programs (data.dat,
+# the shutter sound, the orientation template), so building the suite alone
+# makes them too.
 function(orbisk_test_suite name)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;RESOURCES" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -35,6 +38,9 @@ function(orbisk_test_suite name)
     target_link_libraries(${name} PRIVATE orbisk_test_main)
   endif()
   target_link_libraries(${name} PRIVATE orbisk_test_support ${ARG_LIBS})
+  if(ARG_RESOURCES)
+    add_dependencies(${name} orbisk_resources)
+  endif()
   # scripts/test-shuffled runs the suites from this list, with their data.
   file(APPEND ${CMAKE_BINARY_DIR}/test_suites.txt "${name} ${CMAKE_CURRENT_SOURCE_DIR}/data\n")
   # Cases are named by their generators; the values would only add byte dumps.
