@@ -15,10 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <atomic>
+#include <future>
 #include <stop_token>
-#include <thread>
 
 namespace orbisk {
 namespace {
@@ -325,7 +326,8 @@ struct ProbeCase {
     const char* name;
     bool present;
     int answer;
-    std::chrono::milliseconds delay;
+    // The server keeps its answer until the start-up has gone on without it.
+    bool late;
     bool starts;
 };
 
@@ -333,11 +335,18 @@ class CaptureServerTest : public StartupTest, public testing::WithParamInterface
 
 TEST_P(CaptureServerTest, OnlyAnAnswerOf51LeavesTheCameraToUs) {
     const ProbeCase& c = GetParam();
+    // A timely answer has all the time a loaded machine needs; a late one is
+    // given up after a short wait, while the server still holds it.
+    env_.namedWindowTimeout = c.late ? 50ms : 60s;
+    std::promise<void> startupDone;
+    const std::shared_future<void> startupWentOn = startupDone.get_future().share();
     platform::NamedWindow server;
+    // Before the server's end, which waits for its handler.
+    const auto release = qScopeGuard([&] { startupDone.set_value(); });
     if (c.present) {
-        ASSERT_TRUE(
-            server.Register(QStringLiteral("OrvelServer"), [c](int message, qintptr, qintptr) {
-                std::this_thread::sleep_for(c.delay);
+        ASSERT_TRUE(server.Register(
+            QStringLiteral("OrvelServer"), [c, startupWentOn](int message, qintptr, qintptr) {
+                if (c.late) startupWentOn.wait();
                 return message == platform::WM_SERVER_QUERY ? qintptr(c.answer) : qintptr(-7);
             }));
     }
@@ -348,10 +357,10 @@ TEST_P(CaptureServerTest, OnlyAnAnswerOf51LeavesTheCameraToUs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Probe, CaptureServerTest,
-                         testing::Values(ProbeCase{"free", true, 51, 0ms, true},
-                                         ProbeCase{"busy", true, 0, 0ms, false},
-                                         ProbeCase{"no_answer_in_time", true, 51, 1200ms, false},
-                                         ProbeCase{"absent", false, 0, 0ms, true}),
+                         testing::Values(ProbeCase{"free", true, 51, false, true},
+                                         ProbeCase{"busy", true, 0, false, false},
+                                         ProbeCase{"no_answer_in_time", true, 51, true, false},
+                                         ProbeCase{"absent", false, 0, false, true}),
                          [](const auto& info) { return test::CaseName(info.param.name); });
 
 // Every caption, title and button face the window shows.
