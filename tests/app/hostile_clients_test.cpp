@@ -11,6 +11,7 @@
 #include "platform/window_messages.h"
 #include "tests/app/capture_fixture.h"
 #include "tests/app/started_window.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/pipe_in_place.h"
 #include "tests/support/wait_until.h"
 
@@ -210,15 +211,7 @@ TEST_F(HostileClientTest, APipeAsTheSoundFile) {
     ASSERT_TRUE(QDir().mkpath(home));
     const QByteArray fifo = QFile::encodeName(home + "/paizhao.wav");
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    const QByteArray oldHome = qgetenv("ORBISK_HOME");
-    qputenv("ORBISK_HOME", QFile::encodeName(home));
-    const auto restore = qScopeGuard([&] {
-        if (oldHome.isNull()) {
-            qunsetenv("ORBISK_HOME");
-        } else {
-            qputenv("ORBISK_HOME", oldHome);
-        }
-    });
+    const test::EnvGuard homeFolder("ORBISK_HOME", QFile::encodeName(home));
     windowPlaysSound_ = true;
     auto dlg = StartHostile(QStringLiteral("[SOUND]\nPlay=true\n"));
     EXPECT_TRUE(SpaceMakesAFileWithinASecond(*dlg));

@@ -5,6 +5,7 @@
 #include "platform/program_folders.h"
 #include "recognition/doc_ocr.h"
 #include "tests/app/orientation_fixture.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/wait_until.h"
 #include "tools/ocr_train/glyph_font.h"
 #include "tools/ocr_train/trainer.h"
@@ -61,7 +62,7 @@ TEST_P(OrientationEndToEndTest, APageLyingTurnedComesUpright) {
     if (turn == 270) page = RotateMat90(page);
     ASSERT_TRUE(QDir().mkpath(dir_.File("pages")));
     ASSERT_TRUE(cv::imwrite(QFile::encodeName(dir_.File("pages/page.png")).toStdString(), page));
-    qputenv("ORBISK_CAMERA_IMAGES", QFile::encodeName(dir_.File("pages")));
+    const test::EnvGuard images("ORBISK_CAMERA_IMAGES", QFile::encodeName(dir_.File("pages")));
     // Read when the camera starts streaming, which may be after the start-up returns.
     auto dlg = Start(QString(), OrientationDetectorFactory(), QString(), {1600, 1200});
     ASSERT_TRUE(dlg);
@@ -84,7 +85,6 @@ TEST_P(OrientationEndToEndTest, APageLyingTurnedComesUpright) {
         << "angle " << angle;
     EXPECT_TRUE(dlg->OrientationRunning());
     dlg->DestroyWindow();
-    qunsetenv("ORBISK_CAMERA_IMAGES");
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, OrientationEndToEndTest, testing::Values(90, 180, 270),

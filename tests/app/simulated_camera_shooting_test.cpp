@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "platform/capture_device.h"
 #include "platform/simulated_camera.h"
 #include "platform/simulated_camera_id.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/message_log.h"
 #include "tests/support/scene_generator.h"
+#include "tests/support/simulated_camera_reset.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -104,12 +107,14 @@ TEST(SimulatedCameraShooting, EachPageOfTheFolderIsRequestedOnce) {
     }
 
     SimulatedCamera::Reset();
+    const test::SimulatedCameraReset reset;
     SimulatedCamera::SetFrameRate(10);
     // The next page is laid down once the last one has its request.
     const auto origin = std::chrono::steady_clock::now();
     auto shownPage = std::make_shared<std::atomic<int>>(0);
     SimulatedCamera::SetPageClock([origin, shownPage] { return origin + shownPage->load() * 3s; });
-    qputenv("ORBISK_CAMERA_IMAGES", folder.Path().toLocal8Bit());
+    std::optional<test::EnvGuard> images(std::in_place, "ORBISK_CAMERA_IMAGES",
+                                         folder.Path().toLocal8Bit());
     const auto devices = SimulatedCamera::Registry().CaptureDevices();
     ASSERT_TRUE(devices && !devices->empty());
     auto device = SimulatedCamera::OpenDevice(devices->front());
@@ -118,7 +123,7 @@ TEST(SimulatedCameraShooting, EachPageOfTheFolderIsRequestedOnce) {
     ASSERT_TRUE(camera.Start(*device, {platform::kFourCcYuyv, size.width, size.height}));
     // The stream reads the folder before its first frame.
     const bool streaming = test::WaitUntil([&] { return !camera.CurrentFrame().empty(); });
-    qunsetenv("ORBISK_CAMERA_IMAGES");
+    images.reset();
     ASSERT_TRUE(streaming);
 
     RequestLog owner(camera);

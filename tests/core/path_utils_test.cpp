@@ -1,12 +1,14 @@
 #include "core/path_utils.h"
 #include "core/drive_list.h"
 #include "core/temp_folder.h"
+#include "tests/support/current_folder_guard.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace orbisk {
@@ -47,8 +49,10 @@ TEST(PathUtilsTest, AWritableFolderIsOneAFileCanBeWrittenIn) {
 }
 
 TEST(PathUtilsTest, TempFolderIsPrivateAndCurrent) {
+    const test::CurrentFolderGuard folderBack;
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    const auto testModeBack = qScopeGuard([&] { QStandardPaths::setTestModeEnabled(testMode); });
     QStandardPaths::setTestModeEnabled(true);
-    const QString before = QDir::currentPath();
     const QString folder = PrepareTempFolder();
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_TRUE(folder.endsWith('/'));
@@ -56,7 +60,6 @@ TEST(PathUtilsTest, TempFolderIsPrivateAndCurrent) {
     EXPECT_EQ(TempFolder(), folder);
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               0);
-    QDir::setCurrent(before);
 }
 
 TEST(PathUtilsTest, DriveListHasTheRootVolume) {

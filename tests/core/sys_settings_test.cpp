@@ -18,7 +18,11 @@ namespace {
 
 class SettingsFileTest : public testing::Test {
   protected:
-    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+    void SetUp() override {
+        testMode_ = QStandardPaths::isTestModeEnabled();
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    void TearDown() override { QStandardPaths::setTestModeEnabled(testMode_); }
 
     // A record bound to a Sys.ini holding `content`, loaded.
     SysSettings LoadFrom(const QByteArray& content) {
@@ -32,6 +36,7 @@ class SettingsFileTest : public testing::Test {
     QByteArray File() const { return test::ReadBytes(Path()); }
 
     test::TempDir dir_;
+    bool testMode_ = false;
 };
 
 TEST_F(SettingsFileTest, FreshStartWritesEveryKeyWithItsDefault) {

@@ -3,6 +3,7 @@
 // machine's folders and an absolute destination shows as a file outside the
 // prefix.
 #include "platform/named_window.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -165,7 +166,7 @@ TEST_F(InstallTest, ProgramStartedFromTheInstallFindsItsResources) {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QDir().mkpath(runtime);
     // The named window is looked up where the program registers it.
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    const test::EnvGuard runtimeDir("XDG_RUNTIME_DIR", runtime.toUtf8());
 
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);

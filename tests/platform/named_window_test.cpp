@@ -1,5 +1,6 @@
 #include "platform/named_window.h"
 #include "platform/window_messages.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/hostile_clients.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -233,18 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
 class NamedWindowFolderTest : public testing::Test {
   protected:
     void SetUp() override {
-        runtime_ = qgetenv("XDG_RUNTIME_DIR");
-        tmp_ = qgetenv("TMPDIR");
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", QFile::encodeName(dir_.Path()));
-    }
-    void TearDown() override {
-        qputenv("XDG_RUNTIME_DIR", runtime_);
-        if (tmp_.isNull()) {
-            qunsetenv("TMPDIR");
-        } else {
-            qputenv("TMPDIR", tmp_);
-        }
+        runtime_.Unset();
+        tmp_.Set(QFile::encodeName(dir_.Path()));
     }
     QString Base() const { return dir_.File(QStringLiteral("orbisk-%1").arg(::getuid())); }
     static int Mode(const QString& path) {
@@ -260,7 +251,8 @@ class NamedWindowFolderTest : public testing::Test {
     }
 
     test::TempDir dir_;
-    QByteArray runtime_, tmp_;
+    test::EnvGuard runtime_{"XDG_RUNTIME_DIR"};
+    test::EnvGuard tmp_{"TMPDIR"};
 };
 
 TEST_F(NamedWindowFolderTest, IsMadeOursAndPrivate) {

@@ -1,6 +1,8 @@
 #include "platform/simulated_camera.h"
 
 #include "platform/simulated_camera_id.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/simulated_camera_reset.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -82,10 +84,9 @@ TEST_F(SimulatedCameraTest, ShowsThePicturesOfTheImageFolder) {
     test::TempDir dir;
     const cv::Mat page(60, 80, CV_8UC3, cv::Scalar(200, 30, 30));
     ASSERT_TRUE(cv::imwrite(dir.File("page.png").toStdString(), page));
-    qputenv("ORBISK_CAMERA_IMAGES", dir.Path().toLocal8Bit());
+    const test::EnvGuard images("ORBISK_CAMERA_IMAGES", dir.Path().toLocal8Bit());
     auto device = SimulatedCamera::OpenDevice(info_);
     const cv::Mat first = FirstFrame(*device, {kFourCcYuyv, 640, 480});
-    qunsetenv("ORBISK_CAMERA_IMAGES");
     ASSERT_FALSE(first.empty());
     // The page fills the frame (same aspect ratio) instead of the desk scene.
     EXPECT_LT(cv::norm(first.at<cv::Vec3b>(240, 320), cv::Vec3b(200, 30, 30), cv::NORM_INF), 12);
@@ -100,10 +101,11 @@ TEST_F(SimulatedCameraTest, ThePagesOfTheImageFolderFollowThePageClock) {
         ASSERT_TRUE(cv::imwrite(dir.File(QString("page%1.png").arg(i)).toStdString(), page));
     }
     std::atomic<std::chrono::steady_clock::rep> now{0};
+    const test::SimulatedCameraReset reset;
     SimulatedCamera::SetPageClock([&] {
         return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(now));
     });
-    qputenv("ORBISK_CAMERA_IMAGES", dir.Path().toLocal8Bit());
+    const test::EnvGuard images("ORBISK_CAMERA_IMAGES", dir.Path().toLocal8Bit());
     auto device = SimulatedCamera::OpenDevice(info_);
     std::mutex lock;
     cv::Mat last;
@@ -130,8 +132,6 @@ TEST_F(SimulatedCameraTest, ThePagesOfTheImageFolderFollowThePageClock) {
                .count();
     EXPECT_TRUE(shows(colours[0]));
     device->Stop();
-    qunsetenv("ORBISK_CAMERA_IMAGES");
-    SimulatedCamera::SetPageClock(nullptr);
 }
 
 TEST_F(SimulatedCameraTest, RefusesAFormatItDoesNotOffer) {

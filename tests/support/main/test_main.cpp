@@ -1,6 +1,9 @@
+#include "tests/support/main/process_state_watch.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    orbisk::test::ProcessStateWatch::Install();
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,6 @@
 // Test main for code that needs a Qt application (widgets, fonts, pixmaps).
+#include "tests/support/main/process_state_watch.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 
@@ -8,5 +10,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    orbisk::test::ProcessStateWatch::Install();
     return RUN_ALL_TESTS();
 }

@@ -46,25 +46,19 @@ MainWindowTest::MainWindowTest() {
     ini_["FILE"]["FOLDPATH"] = dir_.File(QStringLiteral("images"));
     ini_["IMAGE"]["DATEFOLDER"] = QStringLiteral("0");
     env_.splashMilliseconds = 0;
-    runtimeDir_ = qgetenv("XDG_RUNTIME_DIR");
     QDir().mkpath(dir_.File(QStringLiteral("run")));
-    qputenv("XDG_RUNTIME_DIR", dir_.File(QStringLiteral("run")).toLocal8Bit());
+    runtimeDir_.Set(dir_.File(QStringLiteral("run")).toLocal8Bit());
 }
 
 MainWindowTest::~MainWindowTest() {
     ResetInterfaceLanguage();
-    if (simulated_) {
-        qunsetenv("ORBISK_CAMERA");
-        qunsetenv("ORBISK_CAMERA_IMAGES");
-        platform::SimulatedCamera::Reset();
-    }
-    qputenv("XDG_RUNTIME_DIR", runtimeDir_);
+    if (simulated_) platform::SimulatedCamera::Reset();
 }
 
 void MainWindowTest::UseSimulatedCamera(const QString& imagesFolder) {
     simulated_ = true;
-    qputenv("ORBISK_CAMERA", "simulated");
-    if (!imagesFolder.isEmpty()) qputenv("ORBISK_CAMERA_IMAGES", imagesFolder.toLocal8Bit());
+    camera_.Set("simulated");
+    if (!imagesFolder.isEmpty()) images_.Set(imagesFolder.toLocal8Bit());
     branding_.deviceEntries = {QString::fromLatin1(platform::kSimulatedDeviceEntry)};
     env_.cameras = ControllerCameraFactory();
 }

@@ -3,6 +3,8 @@
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/branding_writer.h"
 #include "core/sys_settings.h"
+#include "tests/support/current_folder_guard.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/main_window/fake_camera.h"
 #include "tests/support/temp_dir.h"
 
@@ -88,7 +90,11 @@ class MainWindowTest : public testing::Test {
 
   private:
     bool simulated_ = false;
-    QByteArray runtimeDir_;
+    // Put back when the test ends, however it ends.
+    EnvGuard runtimeDir_{"XDG_RUNTIME_DIR"};
+    EnvGuard camera_{"ORBISK_CAMERA"};
+    EnvGuard images_{"ORBISK_CAMERA_IMAGES"};
+    CurrentFolderGuard folder_;
 };
 
 }  // namespace orbisk::test

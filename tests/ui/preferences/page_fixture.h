@@ -3,6 +3,7 @@
 #include "core/sys_settings.h"
 #include "platform/capture_device.h"
 #include "tests/platform/fake_v4l2_rig.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,15 @@ namespace orbisk::test {
 // HOME and the XDG folders in a folder of the test's while it lives.
 class HomeIn {
   public:
-    explicit HomeIn(const QString& home) {
-        for (const char* name : kNames) saved_.push_back(qgetenv(name));
-        qputenv("HOME", home.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit());
-    }
-    ~HomeIn() {
-        for (size_t i = 0; i < std::size(kNames); ++i) qputenv(kNames[i], saved_[i]);
-    }
+    explicit HomeIn(const QString& home)
+        : home_("HOME", home.toLocal8Bit()),
+          config_("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit()),
+          data_("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit()) {}
 
   private:
-    static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
-    std::vector<QByteArray> saved_;
+    EnvGuard home_;
+    EnvGuard config_;
+    EnvGuard data_;
 };
 
 // The document and portrait cameras as V4L2 nodes of fake cameras, and a
