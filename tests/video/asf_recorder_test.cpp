@@ -299,6 +299,72 @@ TEST_F(AsfRecording, ColoursComeBackAsTheyWereRecorded) {
     }
 }
 
+struct ProfileCase {
+    std::string name;
+    bool sound;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
+class AsfProfiles : public AsfRecording, public testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(AsfProfiles, SetTheVideoStreamAndKeepOrDropTheSound) {
+    const bool sound = GetParam().sound;
+    AsfProfile profile{.video = {.framesPerSecond = 10},
+                       .audio = platform::AsfAudioFormat{44100, 1, 64000}};
+    platform::AsfWriter writer;
+    const AsfWriterConfig config{writer, path};
+    const HResult result = sound ? ConfigureAsfProfile(profile, config, 640, 480, 300000)
+                                 : ConfigureAsfProfileVideoOnly(profile, config, 640, 480, 300000);
+    ASSERT_EQ(result, kSOk);
+    EXPECT_EQ(profile.video.width, 640);
+    EXPECT_EQ(profile.video.height, 480);
+    EXPECT_EQ(profile.video.bitRate, 300000);
+    EXPECT_EQ(profile.video.framesPerSecond, 10);
+    EXPECT_EQ(profile.audio.has_value(), sound);
+    EXPECT_EQ(writer.HasAudio(), sound);
+
+    const cv::Mat picture = Grey(120, 640, 480);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(writer.WriteVideo(picture.data, static_cast<int>(picture.step), i));
+    }
+    if (sound) {
+        const std::vector<int16_t> silence(44100, 0);
+        ASSERT_TRUE(writer.WriteAudio(silence.data(), 44100));
+    }
+    ASSERT_EQ(writer.Finish(), platform::AsfWriter::Outcome::kComplete);
+
+    const test::Probed probed = test::Ffprobe(path);
+    ASSERT_TRUE(probed.ran);
+    ASSERT_EQ(probed.streams.size(), sound ? 2u : 1u);
+    const test::ProbedStream* video = probed.Stream("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "wmv2");
+    EXPECT_EQ(video->width, 640);
+    EXPECT_EQ(video->height, 480);
+    EXPECT_EQ(video->frames, 10);
+    const test::ProbedStream* audio = probed.Stream("audio");
+    ASSERT_EQ(audio != nullptr, sound);
+    if (sound) {
+        EXPECT_EQ(audio->codec, "wmav2");
+    }
+    ExpectPlaysCleanly(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, AsfProfiles,
+                         testing::Values(ProfileCase{"WithSound", true},
+                                         ProfileCase{"VideoOnly", false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(AsfRecording, AProfileTheWriterRefusesLeavesNoFile) {
+    AsfProfile profile{.video = {.framesPerSecond = 10}, .audio = std::nullopt};
+    platform::AsfWriter writer;
+    EXPECT_EQ(ConfigureAsfProfileVideoOnly(profile, {writer, path}, 641, 480, 300000), kEFail);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(writer.ErrorText().isEmpty());
+}
+
 struct StartCase {
     std::string name;
     std::function<QString(const test::TempDir&)> path;
