@@ -34,9 +34,13 @@ using test::WaitUntil;
 
 constexpr int kNotify = platform::WM_FRAME_READY;
 
-// Short limits, so that the failure cases end quickly.
+// Short limits, for the cases that wait for one to pass: a stalled server.
 constexpr TcpTimeouts kQuick{std::chrono::milliseconds(1000), std::chrono::milliseconds(300),
                              std::chrono::milliseconds(300), std::chrono::milliseconds(10)};
+// Long ones, for the cases where the server answers: a loaded machine must
+// not turn a slow answer into a failure.
+constexpr TcpTimeouts kPatient{std::chrono::seconds(30), std::chrono::seconds(30),
+                               std::chrono::seconds(30), std::chrono::milliseconds(10)};
 
 std::string Jpeg(const cv::Mat& picture) {
     std::vector<uint8_t> bytes;
@@ -85,7 +89,7 @@ QString AddressOf(const FakePictureServer& server) {
 
 TEST(TcpRemoteData, BadModeFailsBeforeAnyConnectionAndModeZeroIsTen) {
     FakePictureServer server([](Connection& c) { c.WaitForClose(); });
-    CTcpRemoteData source(kQuick);
+    CTcpRemoteData source(kPatient);
     EXPECT_EQ(source.Open(AddressOf(server), "d", {}, nullptr, false, 0), kEFail);
     EXPECT_EQ(source.GetState(), kStateClosed);
     // Host and port are taken all the same.
@@ -127,7 +131,7 @@ TEST(TcpRemoteData, AddressWithoutPortUsesSixThousandAndBadPortsFail) {
 
 TEST(TcpRemoteData, SizeAskedForBeforeTheOpenIsSentRightAfterIt) {
     FakePictureServer server(SizeServer({}));
-    CTcpRemoteData source(kQuick);
+    CTcpRemoteData source(kPatient);
     EXPECT_EQ(source.SetResolution(0, 720), kEFail);
     EXPECT_EQ(source.SetResolution(1280, -1), kEFail);
     EXPECT_EQ(source.SetResolution(1280, 720), 1);
@@ -153,7 +157,7 @@ TEST(TcpRemoteData, PendingSizeIndexIsSetAfterTheOpenOnlyAboveZero) {
     FakePictureServer server(SizeServer({"1920*1080", "640*480"}));
     {
         // Index 0 is kept but asks the server nothing.
-        CTcpRemoteData source(kQuick);
+        CTcpRemoteData source(kPatient);
         EXPECT_EQ(source.SetResolutionIndex(-1), kEFail);
         EXPECT_EQ(source.SetResolutionIndex(0), 1);
         ASSERT_EQ(source.Open(AddressOf(server), "0", {}, nullptr, false, 0), kSOk);
@@ -162,7 +166,7 @@ TEST(TcpRemoteData, PendingSizeIndexIsSetAfterTheOpenOnlyAboveZero) {
         EXPECT_EQ(server.Accepted(), 1);
         EXPECT_TRUE(server.Messages().empty());
     }
-    CTcpRemoteData source(kQuick);
+    CTcpRemoteData source(kPatient);
     EXPECT_EQ(source.SetResolutionIndex(1), 1);
     ASSERT_EQ(source.Open(AddressOf(server), "0", {}, nullptr, false, 0), kSOk);
     const auto messages = server.Messages();
@@ -177,7 +181,7 @@ TEST(TcpRemoteData, PendingSizeIndexIsSetAfterTheOpenOnlyAboveZero) {
 
 TEST(TcpRemoteData, SizeListInServerOrderIsCachedPerHostAndLastModeDigit) {
     FakePictureServer server(SizeServer({"1920*1080", "640*480"}));
-    CTcpRemoteData source(kQuick);
+    CTcpRemoteData source(kPatient);
     const QString address = AddressOf(server);
     EXPECT_EQ(source.GetResolutionCount(), -1);  // before an open
     EXPECT_EQ(source.GetDeviceResolutionCount(address, "10", 0), 2);
@@ -266,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An open, running source on a server that runs `script`.
 class TcpFrames : public testing::Test {
   protected:
-    void Start(FakePictureServer::Script script, TcpTimeouts timeouts = kQuick) {
+    void Start(FakePictureServer::Script script, TcpTimeouts timeouts = kPatient) {
         server_ = std::make_unique<FakePictureServer>(std::move(script));
         source_ = std::make_unique<CTcpRemoteData>(timeouts);
         source_->SetNotify(&log_, kNotify);
@@ -389,15 +393,17 @@ class BrokenFrameAnswers : public TcpFrames,
 
 TEST_P(BrokenFrameAnswers, DropTheConnectionAndTheNextOneServes) {
     const std::vector<uint8_t> jpeg = JpegBytes(Quadrants(32, 32));
-    Start([jpeg](Connection& c) {
-        std::vector<uint8_t> message;
-        if (c.Index() == 1 && c.ReadMessage(message)) {
-            GetParam().answer(c);
-            c.WaitForClose();  // the client must give up by itself
-            return;
-        }
-        test::ServeFrames(jpeg)(c);
-    });
+    Start(
+        [jpeg](Connection& c) {
+            std::vector<uint8_t> message;
+            if (c.Index() == 1 && c.ReadMessage(message)) {
+                GetParam().answer(c);
+                c.WaitForClose();  // the client must give up by itself
+                return;
+            }
+            test::ServeFrames(jpeg)(c);
+        },
+        kQuick);
     ASSERT_TRUE(WaitForNotify());
     CDPrgb24 store;
     EXPECT_TRUE(source_->GetFrame(&store));
@@ -558,7 +564,7 @@ TEST(TcpRemoteData, RepeatedBadAnswersAreLoggedOncePerInterval) {
         }
         return found;
     };
-    CTcpRemoteData source(kQuick, [&now] { return now.load(); });
+    CTcpRemoteData source(kPatient, [&now] { return now.load(); });
     ASSERT_EQ(source.Open(AddressOf(server), "0", {}, nullptr, false, 0), kSOk);
     ASSERT_TRUE(source.Run());
     ASSERT_TRUE(WaitUntil([&] { return server.Accepted() >= 30; }));
