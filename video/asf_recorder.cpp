@@ -30,6 +30,20 @@ HResult WriteFailure(int error) {
 
 }  // namespace
 
+HResult ConfigureAsfProfile(AsfProfile& profile, const AsfWriterConfig& config, int width,
+                            int height, int bitRate) {
+    profile.video.width = width;
+    profile.video.height = height;
+    profile.video.bitRate = bitRate;
+    return config.writer.Open(config.path, profile.video, profile.audio) ? kSOk : kEFail;
+}
+
+HResult ConfigureAsfProfileVideoOnly(AsfProfile& profile, const AsfWriterConfig& config, int width,
+                                     int height, int bitRate) {
+    profile.audio.reset();
+    return ConfigureAsfProfile(profile, config, width, height, bitRate);
+}
+
 CVideoRecorder::CVideoRecorder() : CVideoRecorder(Seams{}) {}
 
 CVideoRecorder::CVideoRecorder(Seams seams) : seams_(std::move(seams)) {
@@ -54,19 +68,31 @@ HResult CVideoRecorder::Start(IShowHWnd* preview, const QString& path, int width
         framesPerSecond > 120 || bitRate <= 0) {
         return kEInvalidArg;
     }
-    const platform::AsfVideoFormat video{width, height, framesPerSecond, bitRate};
+    // The frame rate is the recording's own; the size and bit rate are set
+    // by the profile step.
+    AsfProfile profile{.video = {.framesPerSecond = framesPerSecond}, .audio = std::nullopt};
     audio_ = seams_.audio ? seams_.audio() : nullptr;
-    std::optional<platform::AsfAudioFormat> sound;
     if (audio_) {
-        sound = platform::AsfAudioFormat{audio_->SampleRate(), audio_->Channels(), kAudioBitRate};
+        profile.audio =
+            platform::AsfAudioFormat{audio_->SampleRate(), audio_->Channels(), kAudioBitRate};
     }
-    if (!writer_.Open(path, video, sound)) {
+    const AsfWriterConfig config{writer_, path};
+    HResult result = profile.audio
+                         ? ConfigureAsfProfile(profile, config, width, height, bitRate)
+                         : ConfigureAsfProfileVideoOnly(profile, config, width, height, bitRate);
+    if (result != kSOk && profile.audio) {
         // Sound the encoder refuses still leaves the picture.
-        if (!sound || !writer_.Open(path, video, std::nullopt)) {
-            audio_.reset();
-            return kEFail;
+        const QString refusal = writer_.ErrorText();
+        result = ConfigureAsfProfileVideoOnly(profile, config, width, height, bitRate);
+        if (result == kSOk) {
+            qCInfo(lcVideo) << "recording without sound:" << refusal;
         }
-        qCInfo(lcVideo) << "recording without sound:" << writer_.ErrorText();
+    }
+    if (result != kSOk) {
+        audio_.reset();
+        return kEFail;
+    }
+    if (!profile.audio) {
         audio_.reset();
     }
     hasAudio_ = writer_.HasAudio();

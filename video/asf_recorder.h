@@ -11,8 +11,33 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orbisk {
+
+// The streams a recording's file is to hold: the video always, the sound
+// while the machine has an input.
+struct AsfProfile {
+    platform::AsfVideoFormat video;
+    std::optional<platform::AsfAudioFormat> audio;
+};
+
+// The writer a profile configures, and the file it is to make.
+struct AsfWriterConfig {
+    platform::AsfWriter& writer;
+    QString path;
+};
+
+// Sets the profile's video stream to width x height at bitRate and
+// configures the writer with the profile, sound and all: the file is made
+// and its header written. kSOk; kEFail when the writer refuses the profile
+// or the file (the reason is in its ErrorText), and then no file is left.
+HResult ConfigureAsfProfile(AsfProfile& profile, const AsfWriterConfig& config, int width,
+                            int height, int bitRate);
+// The same for a recording without sound: the profile's sound stream goes
+// first.
+HResult ConfigureAsfProfileVideoOnly(AsfProfile& profile, const AsfWriterConfig& config, int width,
+                                     int height, int bitRate);
 
 // The recording of the preview into an ASF file. A thread of its own asks
 // the preview for a frame (IShowHWnd::RenderFrame, which never waits for the

@@ -105,14 +105,11 @@ std::optional<int64_t> ParseReplyLength(const uint8_t* field, size_t length) {
     if (field == nullptr) {
         return std::nullopt;
     }
+    // The number ends at the first byte that is no digit, whatever follows
+    // it: servers pad with zero bytes, blanks or a CR LF.
     size_t digits = 0;
     while (digits < length && IsDigit(field[digits])) {
         ++digits;
-    }
-    for (size_t i = digits; i < length; ++i) {
-        if (field[i] != 0 && field[i] != ' ') {
-            return std::nullopt;
-        }
     }
     // Twelve digits at most: the number fits in 64 bits.
     return Digits(field, digits, kReplyLengthField);

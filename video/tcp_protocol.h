@@ -64,8 +64,9 @@ std::vector<uint8_t> BuildRequest(int32_t type, const std::string& data, int32_t
 // The size command's text, "<width>*<height>".
 std::string SizeText(int width, int height);
 
-// The body length of a reply's length field: decimal digits from its start,
-// then only zero bytes or blanks; nothing for any other field.
+// The body length of a reply's length field: the decimal number at its
+// start, up to the first byte that is no digit; nothing when the field
+// does not begin with a digit.
 std::optional<int64_t> ParseReplyLength(const uint8_t* field, size_t length = kReplyLengthField);
 
 // "<width>*<height>" with both at least 1; nothing for another text.

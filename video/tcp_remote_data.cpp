@@ -38,9 +38,15 @@ platform::SocketWait WaitOf(WorkerThread::Context& context) {
 
 std::string Blank() { return std::string(tcp::kBlankData, 4); }
 
+// What a throttled warning adds about the ones held back before it.
+std::string HeldBack(long held) {
+    return held > 0 ? " (" + std::to_string(held) + " more since the last report)" : std::string();
+}
+
 }  // namespace
 
-CTcpRemoteData::CTcpRemoteData(TcpTimeouts timeouts) : timeouts_(timeouts) {}
+CTcpRemoteData::CTcpRemoteData(TcpTimeouts timeouts, LogThrottle::Now now)
+    : timeouts_(timeouts), warnings_(kWarningInterval, std::move(now)) {}
 
 CTcpRemoteData::~CTcpRemoteData() { Stop(); }
 
@@ -80,7 +86,7 @@ HResult CTcpRemoteData::Open(const QString& address, const QString& mode, const 
         const Pending pending = std::exchange(pending_, Pending{});
         if (pending.width >= 1 && pending.height >= 1) {
             SetResolution(pending.width, pending.height);
-        } else if (pending.index >= 0) {
+        } else if (pending.index > 0) {
             SetResolutionIndex(pending.index);
         }
     }
@@ -91,6 +97,7 @@ void CTcpRemoteData::SetNotify(QObject* window, int message) {
     std::lock_guard lock(frameLock_);
     notifyWindow_ = window;
     notifyMessage_ = message;
+    noticePending_ = false;
 }
 
 bool CTcpRemoteData::Run() {
@@ -176,7 +183,14 @@ void CTcpRemoteData::RunFrameExchanges(const platform::SocketWait& wait,
         }
         const std::optional<int64_t> length = tcp::ParseReplyLength(field);
         if (!length || *length > static_cast<int64_t>(buffer.size())) {
-            qCWarning(lcVideo, "picture server: frame reply of a bad length, connection dropped");
+            // The connection is made again at once: a server that keeps
+            // answering so would fill the log.
+            long held = 0;
+            if (warnings_.Pass(held)) {
+                qCWarning(lcVideo,
+                          "picture server: frame reply of a bad length, connection dropped%s",
+                          HeldBack(held).c_str());
+            }
             return;
         }
         const auto n = static_cast<size_t>(*length);
@@ -204,8 +218,11 @@ void CTcpRemoteData::TakeFrame(platform::MjpegDecoder& decoder, const uint8_t* d
     {
         std::lock_guard lock(frameLock_);
         std::swap(newest_, scratch);
-        window = notifyWindow_;
-        message = notifyMessage_;
+        if (notifyWindow_ != nullptr && !noticePending_) {
+            noticePending_ = true;
+            window = notifyWindow_;
+            message = notifyMessage_;
+        }
     }
     platform::PostWindowMessage(window, message);
 }
@@ -387,6 +404,7 @@ bool CTcpRemoteData::GetFrame(CBasePR* target) {
         return false;
     }
     std::lock_guard lock(frameLock_);
+    noticePending_ = false;
     return tcp::StoreFrame(newest_, *target, greyAsBgr_, flipped_);
 }
 

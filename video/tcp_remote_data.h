@@ -3,6 +3,7 @@
 #include "platform/tcp_connection.h"
 #include "platform/worker_thread.h"
 #include "video/grab_filter.h"
+#include "video/log_throttle.h"
 #include "video/video_source.h"
 
 #include <QString>
@@ -48,7 +49,11 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
   public:
     static constexpr int kDefaultPort = 6000;
 
-    explicit CTcpRemoteData(TcpTimeouts timeouts = {});
+    // The receive thread logs a warning that repeats at most once in this
+    // interval, on the clock `now` (the steady clock when empty).
+    static constexpr std::chrono::seconds kWarningInterval{5};
+
+    explicit CTcpRemoteData(TcpTimeouts timeouts = {}, LogThrottle::Now now = {});
     ~CTcpRemoteData() override;
     CTcpRemoteData(const CTcpRemoteData&) = delete;
     CTcpRemoteData& operator=(const CTcpRemoteData&) = delete;
@@ -87,7 +92,8 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
     int GetState() override { return state_; }
 
     // The newest frame into the store as 24-bit BGR, bottom-up (a grey one
-    // as three equal channels); false without one.
+    // as three equal channels); false without one. The next frame is
+    // announced again.
     bool GetFrame(CBasePR* target) override;
     // A copy of the newest frame as decoded (BGR, or one channel for grey).
     cv::Mat& GetFrameMat(cv::Mat& image) override;
@@ -117,7 +123,7 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
     bool RunCommand(const SocketWait& wait, platform::TcpConnection& connection, int32_t type,
                     const std::string& text, int mode);
     // Replaces the newest frame with `data` decoded (possibly empty) and
-    // tells the notify target.
+    // tells the notify target, unless a notice is still on its way.
     void TakeFrame(platform::MjpegDecoder& decoder, const uint8_t* data, size_t length,
                    cv::Mat& scratch);
     bool Stopping(const platform::WorkerThread::Context& context) const;
@@ -148,10 +154,15 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
     std::mutex frameLock_;
     QObject* notifyWindow_ = nullptr;
     int notifyMessage_ = 0;
+    // One notice stands for every frame until the preview takes the newest:
+    // a window too busy to take them never has a queue of them.
+    bool noticePending_ = false;
     cv::Mat newest_;
     cv::Mat greyAsBgr_;  // GetFrame's conversion of a grey frame
     cv::Mat flipped_;    // GetFrame's bottom-up copy
 
+    // The receive thread's.
+    LogThrottle warnings_;
     platform::TcpConnection frameSocket_;
     platform::WorkerThread receiveThread_;
     // Held while a command runs: a second one is refused, Stop waits.

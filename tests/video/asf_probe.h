@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <opencv2/core.hpp>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -172,6 +173,18 @@ inline Probed Ffprobe(const QString& path) {
         p.streams.push_back(ps);
     }
     return p;
+}
+
+// The first picture of the file as ffmpeg decodes it, 8-bit BGR of the
+// given size; empty when ffmpeg can't give it.
+inline cv::Mat FfmpegFirstPicture(const QString& path, int width, int height) {
+    const ToolRun run =
+        RunOutsideTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-f",
+                                  "rawvideo", "-pix_fmt", "bgr24", "-"});
+    if (!run.started || run.exitCode != 0 || run.output.size() != qsizetype(width) * height * 3) {
+        return {};
+    }
+    return cv::Mat(height, width, CV_8UC3, const_cast<char*>(run.output.constData())).clone();
 }
 
 // Plays the file through ffmpeg's decoders into nothing: what it complains

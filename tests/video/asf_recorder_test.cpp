@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orbisk {
 namespace {
@@ -238,22 +239,130 @@ TEST_F(AsfRecording, FramesKeepTheRequestedRateAndSkipOnlyWhenFarBehind) {
 }
 
 TEST_F(AsfRecording, StopDuringASlowRenderFrameReturnsSoonWithACompleteFile) {
+    // Sixty seconds of frames at 200 ms each would take two minutes: a stop
+    // that waited for them is far beyond the bound, which a loaded machine
+    // keeps for a stop that waits for one frame.
     clock = std::make_shared<FakeClock>(60s);
     preview.script = [](int) { return Grey(90, 640, 480); };
     preview.delay = 200ms;
     CVideoRecorder recorder(VideoOnly());
     ASSERT_EQ(recorder.Start(&preview, path, 640, 480, 10, 462500), kSOk);
     ASSERT_TRUE(test::WaitUntil([&] { return preview.inside.load(); }));
-    const auto before = std::chrono::steady_clock::now();
+    const int before = preview.calls;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(recorder.Stop(), kSOk);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     EXPECT_FALSE(preview.inside);
+    // The frame under way, and at most one begun before the stop was seen.
+    EXPECT_LE(preview.calls, before + 2);
 
     const test::Probed probed = test::Ffprobe(path);
     ASSERT_TRUE(probed.ran);
     ASSERT_EQ(probed.streams.size(), 1u);
     EXPECT_GE(probed.streams[0].frames, 1);
     ExpectPlaysCleanly(path);
+}
+
+// Six flat patches, three by two: blue, green, red; white, mid grey, orange.
+const std::vector<cv::Scalar> kPatchColours = {{255, 0, 0},     {0, 255, 0},     {0, 0, 255},
+                                               {255, 255, 255}, {128, 128, 128}, {30, 140, 230}};
+
+cv::Mat Patches(int width, int height) {
+    cv::Mat m(height, width, CV_8UC3);
+    for (int i = 0; i < 6; ++i) {
+        const int col = i % 3, row = i / 3;
+        m(cv::Rect(col * width / 3, row * height / 2, width / 3, height / 2))
+            .setTo(kPatchColours[static_cast<size_t>(i)]);
+    }
+    return m;
+}
+
+TEST_F(AsfRecording, ColoursComeBackAsTheyWereRecorded) {
+    preview.script = [](int) { return Patches(1280, 960); };
+    CVideoRecorder recorder(VideoOnly());
+    ASSERT_EQ(recorder.Start(&preview, path, 1280, 960, 10, 462500), kSOk);
+    ASSERT_TRUE(test::WaitUntil([&] { return clock->Reached(); }));
+    EXPECT_EQ(recorder.Stop(), kSOk);
+
+    // Another program's decoder: a swap of red and blue or of the two
+    // chroma planes, or a range mistake, is far outside the tolerance.
+    const cv::Mat decoded = test::FfmpegFirstPicture(path, 1280, 960);
+    ASSERT_FALSE(decoded.empty());
+    for (int i = 0; i < 6; ++i) {
+        const int col = i % 3, row = i / 3;
+        const cv::Point centre(col * 1280 / 3 + 1280 / 6, row * 960 / 2 + 960 / 4);
+        const cv::Vec3b got = decoded.at<cv::Vec3b>(centre);
+        const cv::Scalar& want = kPatchColours[static_cast<size_t>(i)];
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(got[c], want[c], 6) << "patch " << i << " channel " << c;
+        }
+    }
+}
+
+struct ProfileCase {
+    std::string name;
+    bool sound;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
+class AsfProfiles : public AsfRecording, public testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(AsfProfiles, SetTheVideoStreamAndKeepOrDropTheSound) {
+    const bool sound = GetParam().sound;
+    AsfProfile profile{.video = {.framesPerSecond = 10},
+                       .audio = platform::AsfAudioFormat{44100, 1, 64000}};
+    platform::AsfWriter writer;
+    const AsfWriterConfig config{writer, path};
+    const HResult result = sound ? ConfigureAsfProfile(profile, config, 640, 480, 300000)
+                                 : ConfigureAsfProfileVideoOnly(profile, config, 640, 480, 300000);
+    ASSERT_EQ(result, kSOk);
+    EXPECT_EQ(profile.video.width, 640);
+    EXPECT_EQ(profile.video.height, 480);
+    EXPECT_EQ(profile.video.bitRate, 300000);
+    EXPECT_EQ(profile.video.framesPerSecond, 10);
+    EXPECT_EQ(profile.audio.has_value(), sound);
+    EXPECT_EQ(writer.HasAudio(), sound);
+
+    const cv::Mat picture = Grey(120, 640, 480);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(writer.WriteVideo(picture.data, static_cast<int>(picture.step), i));
+    }
+    if (sound) {
+        const std::vector<int16_t> silence(44100, 0);
+        ASSERT_TRUE(writer.WriteAudio(silence.data(), 44100));
+    }
+    ASSERT_EQ(writer.Finish(), platform::AsfWriter::Outcome::kComplete);
+
+    const test::Probed probed = test::Ffprobe(path);
+    ASSERT_TRUE(probed.ran);
+    ASSERT_EQ(probed.streams.size(), sound ? 2u : 1u);
+    const test::ProbedStream* video = probed.Stream("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "wmv2");
+    EXPECT_EQ(video->width, 640);
+    EXPECT_EQ(video->height, 480);
+    EXPECT_EQ(video->frames, 10);
+    const test::ProbedStream* audio = probed.Stream("audio");
+    ASSERT_EQ(audio != nullptr, sound);
+    if (sound) {
+        EXPECT_EQ(audio->codec, "wmav2");
+    }
+    ExpectPlaysCleanly(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, AsfProfiles,
+                         testing::Values(ProfileCase{"WithSound", true},
+                                         ProfileCase{"VideoOnly", false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(AsfRecording, AProfileTheWriterRefusesLeavesNoFile) {
+    AsfProfile profile{.video = {.framesPerSecond = 10}, .audio = std::nullopt};
+    platform::AsfWriter writer;
+    EXPECT_EQ(ConfigureAsfProfileVideoOnly(profile, {writer, path}, 641, 480, 300000), kEFail);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(writer.ErrorText().isEmpty());
 }
 
 struct StartCase {

@@ -134,9 +134,11 @@ struct LengthCase {
     std::optional<int64_t> length;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplyLengths : public testing::TestWithParam<LengthCase> {};
 
-TEST_P(ReplyLengths, AreDigitsPaddedWithZerosOrBlanks) {
+TEST_P(ReplyLengths, AreTheDecimalNumberAtTheStartOfTheField) {
     std::string field = GetParam().field;
     field.resize(12, '\0');
     EXPECT_EQ(tcp::ParseReplyLength(reinterpret_cast<const uint8_t*>(field.data())),
@@ -146,17 +148,20 @@ TEST_P(ReplyLengths, AreDigitsPaddedWithZerosOrBlanks) {
 INSTANTIATE_TEST_SUITE_P(TcpProtocol, ReplyLengths,
                          testing::Values(LengthCase{"Plain", "24", 24}, LengthCase{"Zero", "0", 0},
                                          LengthCase{"BlankPadded", "24          ", 24},
+                                         LengthCase{"EndedWithCrLf", "24\r\n", 24},
+                                         LengthCase{"CrLfThenBlanks", "1024\r\n      ", 1024},
+                                         LengthCase{"TrailingLetters", "12abc", 12},
                                          LengthCase{"TwelveDigits", "999999999999", 999999999999},
                                          LengthCase{"Empty", "", std::nullopt},
                                          LengthCase{"Negative", "-5", std::nullopt},
                                          LengthCase{"LeadingBlank", " 5", std::nullopt},
                                          LengthCase{"Plus", "+5", std::nullopt},
-                                         LengthCase{"TrailingLetters", "12abc", std::nullopt},
+                                         LengthCase{"CrLfFirst", "\r\n24", std::nullopt},
                                          LengthCase{"DigitsAfterAZero",
                                                     std::string("1\0"
                                                                 "2",
                                                                 3),
-                                                    std::nullopt}),
+                                                    1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ReplyCase {

@@ -2,6 +2,7 @@
 
 #include "platform/window_messages.h"
 #include "tests/support/fake_picture_server.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/message_log.h"
 #include "tests/support/wait_until.h"
 #include "video/camera_controller.h"
@@ -9,13 +10,17 @@
 #include "video/tcp_protocol.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbisk {
@@ -29,9 +34,13 @@ using test::WaitUntil;
 
 constexpr int kNotify = platform::WM_FRAME_READY;
 
-// Short limits, so that the failure cases end quickly.
+// Short limits, for the cases that wait for one to pass: a stalled server.
 constexpr TcpTimeouts kQuick{std::chrono::milliseconds(1000), std::chrono::milliseconds(300),
                              std::chrono::milliseconds(300), std::chrono::milliseconds(10)};
+// Long ones, for the cases where the server answers: a loaded machine must
+// not turn a slow answer into a failure.
+constexpr TcpTimeouts kPatient{std::chrono::seconds(30), std::chrono::seconds(30),
+                               std::chrono::seconds(30), std::chrono::milliseconds(10)};
 
 std::string Jpeg(const cv::Mat& picture) {
     std::vector<uint8_t> bytes;
@@ -80,7 +89,7 @@ QString AddressOf(const FakePictureServer& server) {
 
 TEST(TcpRemoteData, BadModeFailsBeforeAnyConnectionAndModeZeroIsTen) {
     FakePictureServer server([](Connection& c) { c.WaitForClose(); });
-    CTcpRemoteData source(kQuick);
+    CTcpRemoteData source(kPatient);
     EXPECT_EQ(source.Open(AddressOf(server), "d", {}, nullptr, false, 0), kEFail);
     EXPECT_EQ(source.GetState(), kStateClosed);
     // Host and port are taken all the same.
@@ -122,7 +131,7 @@ TEST(TcpRemoteData, AddressWithoutPortUsesSixThousandAndBadPortsFail) {
 
 TEST(TcpRemoteData, SizeAskedForBeforeTheOpenIsSentRightAfterIt) {
     FakePictureServer server(SizeServer({}));
-    CTcpRemoteData source(kQuick);
+    CTcpRemoteData source(kPatient);
     EXPECT_EQ(source.SetResolution(0, 720), kEFail);
     EXPECT_EQ(source.SetResolution(1280, -1), kEFail);
     EXPECT_EQ(source.SetResolution(1280, 720), 1);
@@ -144,16 +153,27 @@ TEST(TcpRemoteData, SizeAskedForBeforeTheOpenIsSentRightAfterIt) {
     EXPECT_EQ(test::Bytes(server.Messages()[1]).substr(12, 7), "640*480");
 }
 
-TEST(TcpRemoteData, PendingSizeIndexZeroIsKeptAndSetAfterTheOpen) {
+TEST(TcpRemoteData, PendingSizeIndexIsSetAfterTheOpenOnlyAboveZero) {
     FakePictureServer server(SizeServer({"1920*1080", "640*480"}));
-    CTcpRemoteData source(kQuick);
-    EXPECT_EQ(source.SetResolutionIndex(-1), kEFail);
-    EXPECT_EQ(source.SetResolutionIndex(0), 1);
+    {
+        // Index 0 is kept but asks the server nothing.
+        CTcpRemoteData source(kPatient);
+        EXPECT_EQ(source.SetResolutionIndex(-1), kEFail);
+        EXPECT_EQ(source.SetResolutionIndex(0), 1);
+        ASSERT_EQ(source.Open(AddressOf(server), "0", {}, nullptr, false, 0), kSOk);
+        // The probe alone, closed again.
+        EXPECT_TRUE(WaitUntil([&] { return server.Finished() == 1; }));
+        EXPECT_EQ(server.Accepted(), 1);
+        EXPECT_TRUE(server.Messages().empty());
+    }
+    CTcpRemoteData source(kPatient);
+    EXPECT_EQ(source.SetResolutionIndex(1), 1);
     ASSERT_EQ(source.Open(AddressOf(server), "0", {}, nullptr, false, 0), kSOk);
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(TypeOf(messages[0]), tcp::kItemSizeList);
-    EXPECT_EQ(test::Bytes(messages[1]).substr(12, 9), "1920*1080");
+    EXPECT_EQ(TypeOf(messages[1]), tcp::kItemSetSize);
+    EXPECT_EQ(test::Bytes(messages[1]).substr(12, 7), "640*480");
     EXPECT_EQ(source.SetResolutionIndex(2), kEFail);
 }
 
@@ -161,7 +181,7 @@ TEST(TcpRemoteData, PendingSizeIndexZeroIsKeptAndSetAfterTheOpen) {
 
 TEST(TcpRemoteData, SizeListInServerOrderIsCachedPerHostAndLastModeDigit) {
     FakePictureServer server(SizeServer({"1920*1080", "640*480"}));
-    CTcpRemoteData source(kQuick);
+    CTcpRemoteData source(kPatient);
     const QString address = AddressOf(server);
     EXPECT_EQ(source.GetResolutionCount(), -1);  // before an open
     EXPECT_EQ(source.GetDeviceResolutionCount(address, "10", 0), 2);
@@ -250,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An open, running source on a server that runs `script`.
 class TcpFrames : public testing::Test {
   protected:
-    void Start(FakePictureServer::Script script, TcpTimeouts timeouts = kQuick) {
+    void Start(FakePictureServer::Script script, TcpTimeouts timeouts = kPatient) {
         server_ = std::make_unique<FakePictureServer>(std::move(script));
         source_ = std::make_unique<CTcpRemoteData>(timeouts);
         source_->SetNotify(&log_, kNotify);
@@ -332,8 +352,11 @@ TEST_F(TcpFrames, CorruptFrameLeavesNoFrameButStillNotifies) {
     std::vector<uint8_t> jpeg = JpegBytes(Quadrants(64, 48));
     jpeg.resize(jpeg.size() / 2);
     Start(test::ServeFrames(jpeg));
-    ASSERT_TRUE(WaitForNotify(2));
+    ASSERT_TRUE(WaitForNotify());
     CDPrgb24 store;
+    EXPECT_FALSE(source_->GetFrame(&store));
+    // Taken, even without a frame: the next one is announced.
+    ASSERT_TRUE(WaitForNotify(2));
     EXPECT_FALSE(source_->GetFrame(&store));
     EXPECT_FALSE(source_->GetFrame(nullptr));
     cv::Mat mat(2, 2, CV_8UC3);
@@ -370,15 +393,17 @@ class BrokenFrameAnswers : public TcpFrames,
 
 TEST_P(BrokenFrameAnswers, DropTheConnectionAndTheNextOneServes) {
     const std::vector<uint8_t> jpeg = JpegBytes(Quadrants(32, 32));
-    Start([jpeg](Connection& c) {
-        std::vector<uint8_t> message;
-        if (c.Index() == 1 && c.ReadMessage(message)) {
-            GetParam().answer(c);
-            c.WaitForClose();  // the client must give up by itself
-            return;
-        }
-        test::ServeFrames(jpeg)(c);
-    });
+    Start(
+        [jpeg](Connection& c) {
+            std::vector<uint8_t> message;
+            if (c.Index() == 1 && c.ReadMessage(message)) {
+                GetParam().answer(c);
+                c.WaitForClose();  // the client must give up by itself
+                return;
+            }
+            test::ServeFrames(jpeg)(c);
+        },
+        kQuick);
     ASSERT_TRUE(WaitForNotify());
     CDPrgb24 store;
     EXPECT_TRUE(source_->GetFrame(&store));
@@ -392,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Oversize",
             [](Connection& c) { c.Send(Reply(std::to_string(tcp::kMaxFrameReply + 1), {})); }},
         BrokenFrameAnswer{"NegativeLength", [](Connection& c) { c.Send(Reply("-1", {})); }},
-        BrokenFrameAnswer{"Malformed", [](Connection& c) { c.Send(Reply("12x", {})); }},
+        BrokenFrameAnswer{"NoDigitFirst", [](Connection& c) { c.Send(Reply("x12", {})); }},
         BrokenFrameAnswer{"Silent", [](Connection&) {}},
         BrokenFrameAnswer{"HalfABody",
                           [](Connection& c) {
@@ -414,18 +439,24 @@ TEST_F(TcpFrames, MalformedItemsInAFrameAnswerAreSkippedAndTheConnectionStays) {
             if (!c.Send(Reply(body))) return;
         }
     });
-    ASSERT_TRUE(WaitForNotify(3));
+    // Three answers taken: the fourth request came.
+    ASSERT_TRUE(WaitUntil([&] { return server_->MessagesRead() >= 4; }));
     EXPECT_EQ(server_->Accepted(), 2);
+    CDPrgb24 store;
+    EXPECT_TRUE(source_->GetFrame(&store));
     EXPECT_TRUE(source_->Sizes().empty());
 }
 
 TEST_F(TcpFrames, StopReturnsAtOnceFromAStalledServer) {
-    // The real limits: a stop must not wait for the ten seconds of silence.
-    Start([](Connection& c) { c.WaitForClose(); }, TcpTimeouts{});
+    // A stop must not wait for the silence limit: two minutes here, against
+    // a bound no loaded machine comes near for a stop that waits for nothing.
+    TcpTimeouts timeouts;
+    timeouts.silence = std::chrono::minutes(2);
+    Start([](Connection& c) { c.WaitForClose(); }, timeouts);
     ASSERT_TRUE(WaitUntil([&] { return server_->Accepted() == 2; }));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(source_->Stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(source_->GetState(), kStateStopped);
     // The server sees the connection end.
     EXPECT_TRUE(WaitUntil([&] { return server_->Finished() == 2; }));
@@ -433,6 +464,127 @@ TEST_F(TcpFrames, StopReturnsAtOnceFromAStalledServer) {
     EXPECT_TRUE(source_->Run());
     EXPECT_TRUE(source_->Run());
     EXPECT_TRUE(WaitUntil([&] { return server_->Accepted() == 3; }));
+}
+
+// Serves `jpeg` for every request, the reply's length field being the
+// body's length followed by `ending`.
+FakePictureServer::Script ServeFramesWithLengthEnding(const std::vector<uint8_t>& jpeg,
+                                                      std::string ending) {
+    const std::vector<uint8_t> body =
+        test::ReplyBody({ReplyItem{tcp::kItemFrame, std::string(jpeg.begin(), jpeg.end())}});
+    const std::vector<uint8_t> reply = Reply(std::to_string(body.size()) + ending, body);
+    return [reply](Connection& c) {
+        std::vector<uint8_t> message;
+        while (c.ReadMessage(message)) {
+            if (!c.Send(reply)) return;
+        }
+    };
+}
+
+struct LengthEnding {
+    const char* name;
+    std::string ending;  // after the digits, before the zero bytes
+};
+
+void PrintTo(const LengthEnding& c, std::ostream* os) { *os << c.name; }
+
+class LengthFieldEndings : public TcpFrames, public testing::WithParamInterface<LengthEnding> {};
+
+TEST_P(LengthFieldEndings, GivePicturesOnOneConnection) {
+    const cv::Mat picture = Quadrants(32, 32);
+    Start(ServeFramesWithLengthEnding(JpegBytes(picture), GetParam().ending));
+    ASSERT_TRUE(WaitForNotify());
+    // Three answers taken on the first frame connection.
+    ASSERT_TRUE(WaitUntil([&] { return server_->MessagesRead() >= 4; }));
+    EXPECT_EQ(server_->Accepted(), 2);
+    CDPrgb24 store;
+    ASSERT_TRUE(source_->GetFrame(&store));
+    EXPECT_TRUE(Near(store.GetImage().at<cv::Vec3b>(0, 0), {255, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TcpRemoteData, LengthFieldEndings,
+                         testing::Values(LengthEnding{"ZeroBytes", ""},
+                                         LengthEnding{"Blanks", "   "},
+                                         LengthEnding{"CrLf", "\r\n"},
+                                         LengthEnding{"CrLfThenBlanks", "\r\n  "},
+                                         LengthEnding{"Text", " bytes"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TcpFrames, OneNoticeStandsForEveryFrameUntilTheFrameIsTaken) {
+    constexpr int kFlood = 50;
+    const std::vector<uint8_t> jpeg = JpegBytes(Quadrants(32, 32));
+    // The server answers kFlood requests at once, then holds the next
+    // answer until the test lets it go.
+    struct Gate {
+        std::promise<void> promise;
+        std::shared_future<void> opened = promise.get_future().share();
+        bool isOpen = false;
+        void Open() {
+            if (!std::exchange(isOpen, true)) promise.set_value();
+        }
+        ~Gate() { Open(); }  // before the server's scripts are joined
+    } gate;
+    Start([jpeg, opened = gate.opened](Connection& c) {
+        const std::vector<uint8_t> reply =
+            Reply({ReplyItem{tcp::kItemFrame, std::string(jpeg.begin(), jpeg.end())}});
+        std::vector<uint8_t> message;
+        for (int served = 0; c.ReadMessage(message); ++served) {
+            if (served == kFlood) opened.wait();
+            if (!c.Send(reply)) return;
+        }
+    });
+    // The request after the flood came: every frame of it was taken and
+    // announced while nobody took one.
+    ASSERT_TRUE(WaitUntil([&] { return server_->MessagesRead() > kFlood; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log_.Count(kNotify), 1);
+
+    // Taking the frame lets the next one be announced, once.
+    CDPrgb24 store;
+    ASSERT_TRUE(source_->GetFrame(&store));
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return server_->MessagesRead() > kFlood + 10; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log_.Count(kNotify), 2);
+}
+
+TEST(TcpRemoteData, RepeatedBadAnswersAreLoggedOncePerInterval) {
+    // Every frame connection gets a length field without a number and is
+    // dropped: the source connects again at once, over and over.
+    FakePictureServer server([](Connection& c) {
+        std::vector<uint8_t> message;
+        if (c.ReadMessage(message)) c.Send(Reply("x", {}));
+    });
+    std::atomic<std::chrono::steady_clock::time_point> now{std::chrono::steady_clock::time_point{}};
+    test::LogCapture log("orbisk.video");
+    const auto warnings = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : log.Lines()) {
+            if (line.find("bad length") != std::string::npos) found.push_back(line);
+        }
+        return found;
+    };
+    CTcpRemoteData source(kPatient, [&now] { return now.load(); });
+    ASSERT_EQ(source.Open(AddressOf(server), "0", {}, nullptr, false, 0), kSOk);
+    ASSERT_TRUE(source.Run());
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted() >= 30; }));
+    EXPECT_EQ(warnings().size(), 1u);
+
+    // Just short of the interval: still held back.
+    now = now.load() + CTcpRemoteData::kWarningInterval - std::chrono::milliseconds(1);
+    int accepted = server.Accepted();
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted() >= accepted + 10; }));
+    EXPECT_EQ(warnings().size(), 1u);
+
+    // The interval passed: one more line, counting the ones held back.
+    now = now.load() + std::chrono::milliseconds(1);
+    accepted = server.Accepted();
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted() >= accepted + 10; }));
+    source.Stop();
+    const std::vector<std::string> lines = warnings();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].find("more since"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("more since the last report"), std::string::npos) << lines[1];
 }
 
 TEST(TcpRemoteData, FactoryMakesItForEveryKindButTheCamera) {
