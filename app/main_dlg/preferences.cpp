@@ -21,6 +21,9 @@ bool TrimsDiffer(const SysSettings& a, const SysSettings& b) {
 
 void COrbiskDlg::OnSystemSettings() {
     if (!m_pDocCamera) return;
+    // The dialog's copy describes the cameras it was opened on; a camera
+    // unplugged or back meanwhile is handled once the copy is applied.
+    const DeviceChangeHold hold(*this);
     CSystemInfoDialog dlg(nullptr);
     dlg.SetSettings(m_settings);
     if (dlg.exec() != QDialog::Accepted) return;
