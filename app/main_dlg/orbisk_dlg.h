@@ -383,7 +383,8 @@ class COrbiskDlg : public QDialog {
     void RunCaptureCommand(void (COrbiskDlg::*command)());
     // The capture itself.
     void Capture();
-    // The current camera's cut-outs and size; empty without that camera.
+    // The current camera's cut-outs and size; empty, and told, when that
+    // camera is missing or gives no picture.
     CaptureFrames GrabFrames();
     // A grab that found no picture: logged and told, since nothing is saved.
     void ReportNoFrame();
