@@ -520,7 +520,7 @@ void PreviewRate(const Options& options, const PageTexts& sc) {
     QObject sink;
     platform::WorkerThread thread;
     thread.Start([camera, &sink](platform::WorkerThread::Context& c) {
-        RunOrientation(c, *camera, MakeDocOcrDetector, TemplatePath(), &sink);
+        OrientationThreadProc(c, *camera, MakeDocOcrDetector, TemplatePath(), &sink);
     });
     const double with = measure(options.previewSeconds);
     thread.Stop();

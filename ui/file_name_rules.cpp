@@ -11,13 +11,29 @@ bool SplitPrefixList(const QString& text, QStringList& pieces) {
     return true;
 }
 
-int FindPrefixIndex(const QStringList& items, const QString& text) {
+namespace {
+
+// The first item from the second on, and then the first, that `matches`.
+template <typename Match>
+int FindFromSecondItem(const QStringList& items, Match matches) {
     const qsizetype n = items.size();
     for (qsizetype k = 1; k <= n; ++k) {
         const qsizetype i = k % n;
-        if (items[i].compare(text, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+        if (matches(items[i])) return static_cast<int>(i);
     }
     return -1;
+}
+
+}  // namespace
+
+int FindPrefixIndex(const QStringList& items, const QString& text) {
+    return FindFromSecondItem(
+        items, [&](const QString& item) { return item.startsWith(text, Qt::CaseInsensitive); });
+}
+
+int FindExactIndex(const QStringList& items, const QString& text) {
+    return FindFromSecondItem(
+        items, [&](const QString& item) { return item.compare(text, Qt::CaseInsensitive) == 0; });
 }
 
 bool HasForbiddenNameCharacter(const QString& name) {

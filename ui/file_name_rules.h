@@ -16,9 +16,14 @@ inline constexpr char kPrefixEditorItem[] = "...";
 // not trimmed.
 bool SplitPrefixList(const QString& text, QStringList& pieces);
 
-// The index of `text` among `items` regardless of case, searched from the
-// second item on and then the first; -1 when it is not there.
+// A combo box's prefix search: the first item whose text begins with `text`
+// regardless of case, searched from the second item on and then the first;
+// -1 when none does.
 int FindPrefixIndex(const QStringList& items, const QString& text);
+
+// The item whose whole text is `text` regardless of case, searched in the
+// same order; -1 when none is.
+int FindExactIndex(const QStringList& items, const QString& text);
 
 // The characters a file name may not contain, in the order they are tested.
 inline constexpr char kForbiddenNameCharacters[] = "\\/:*?<>|";

@@ -41,7 +41,7 @@ void CMyComboBox::Select(int index) {
 void CMyComboBox::Fill(const QString& prefixList, const QString& prefix) {
     QStringList items = LoadablePrefixes(prefixList);
     // Only a real prefix can be the one in use, never the editor item.
-    const int found = FindPrefixIndex(items, prefix);
+    const int found = FindExactIndex(items, prefix);
     items.append(QString::fromLatin1(kPrefixEditorItem));
     SetItems(items);
     Select(found);

@@ -20,17 +20,6 @@ namespace orbisk {
 
 using namespace ids::main_dlg;
 
-// While a modal page of a controller runs, a device change waits for its end.
-struct COrbiskDlg::DeviceChangeHold {
-    explicit DeviceChangeHold(COrbiskDlg& dlg) : dlg_(dlg) { ++dlg_.m_deviceChangeHolds; }
-    ~DeviceChangeHold() {
-        if (--dlg_.m_deviceChangeHolds == 0 && std::exchange(dlg_.m_deviceChangePending, false)) {
-            dlg_.OnDeviceChange();
-        }
-    }
-    COrbiskDlg& dlg_;
-};
-
 void COrbiskDlg::ShowExposure(int value) {
     m_nExposure = value;
     const QSignalBlocker blocker(m_exposureSlider);

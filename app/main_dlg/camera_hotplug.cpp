@@ -52,20 +52,40 @@ void COrbiskDlg::StopDeviceWatch() {
     if (m_pDocCamera) m_pDocCamera->SetLostHandler(nullptr);
 }
 
+COrbiskDlg::DeviceChangeHold::DeviceChangeHold(COrbiskDlg& dlg) : dlg_(dlg) {
+    ++dlg_.m_deviceChangeHolds;
+}
+
+COrbiskDlg::DeviceChangeHold::~DeviceChangeHold() {
+    if (--dlg_.m_deviceChangeHolds == 0 && std::exchange(dlg_.m_deviceChangePending, false)) {
+        dlg_.OnDeviceChange();
+    }
+}
+
+int COrbiskDlg::CountDocCameras() {
+    std::unique_ptr<CameraPort> probe = env_.cameras ? env_.cameras(false, 0) : nullptr;
+    return probe ? probe->CountDevices(m_settings.DocCamVid, m_settings.DocCamPid) : 0;
+}
+
 void COrbiskDlg::OnDeviceChange() {
     if (!started_ || destroyed_ || quit_) return;
+    const int count = CountDocCameras();
     if (m_deviceChangeHolds > 0) {
+        // Unplugged (or its stream lost) and back within the hold is still
+        // a replug: the change that brought it back has been heard already.
+        if (count == 0 || m_docCameraLost) m_docCameraGoneWhileHeld = true;
         m_deviceChangePending = true;
         return;
     }
-    std::unique_ptr<CameraPort> probe = env_.cameras ? env_.cameras(false, 0) : nullptr;
-    const int count = probe ? probe->CountDevices(m_settings.DocCamVid, m_settings.DocCamPid) : 0;
-    probe.reset();
     // A camera that fell silent goes the way of an unplugged one; it comes
     // back with the next device change.
     const bool lost = std::exchange(m_docCameraLost, false);
-    if (m_pDocCamera && (count == 0 || lost)) {
+    const bool goneWhileHeld = std::exchange(m_docCameraGoneWhileHeld, false);
+    if (m_pDocCamera && (count == 0 || lost || goneWhileHeld)) {
         CloseCamerasAfterUnplug();
+        // Its return was heard while held: it comes back now. The unplug
+        // message may have let another change reopen it already.
+        if (goneWhileHeld && count > 0 && !m_pDocCamera) ReopenCamerasAfterReplug();
     } else if (!m_pDocCamera && count > 0) {
         ReopenCamerasAfterReplug();
     }

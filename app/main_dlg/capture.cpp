@@ -12,6 +12,7 @@
 #include "documents/dialogs/page_combine.h"
 #include "documents/dialogs/show_image_dlg.h"
 #include "platform/language_text.h"
+#include "platform/log_categories.h"
 #include "platform/program_folders.h"
 
 #include <QCheckBox>
@@ -198,12 +199,22 @@ CaptureFrames COrbiskDlg::GrabFrames() {
                          : m_settings.CurrentCamera == 1 ? m_pPorCamera.get()
                                                          : nullptr;
     CaptureFrames frames;
-    if (!camera) return frames;
-    // The size first: the camera may go (unplugged) while the grab waits.
-    camera->GetResolution(frames.cameraWidth, frames.cameraHeight);
-    frames.cutOuts = camera->GetCroppedImages();
-    if (frames.cutOuts.empty()) frames.cameraWidth = frames.cameraHeight = 0;
+    if (camera) {
+        // The size first: the camera may go (unplugged) while the grab waits.
+        camera->GetResolution(frames.cameraWidth, frames.cameraHeight);
+        frames.cutOuts = camera->GetCroppedImages();
+    }
+    if (frames.cutOuts.empty()) {
+        frames.cameraWidth = frames.cameraHeight = 0;
+        ReportNoFrame();
+    }
     return frames;
+}
+
+void COrbiskDlg::ReportNoFrame() {
+    qCWarning(platform::lcCamera, "capture: the %s camera gave no picture; nothing was saved",
+              m_settings.CurrentCamera == 1 ? "portrait" : "document");
+    Message(kMsgUnplugged, QMessageBox::Critical);
 }
 
 std::vector<cv::Mat> COrbiskDlg::GrabAndProcessFrames() {

@@ -292,9 +292,19 @@ class COrbiskDlg : public QDialog {
     void ReopenCamerasAfterReplug();
     void StartDeviceWatch();
     void StopDeviceWatch();
-    // A camera command that shows a modal page holds device changes until it
-    // returns: the page belongs to the controller.
-    struct DeviceChangeHold;
+    // The document cameras connected now.
+    int CountDocCameras();
+    // A command that shows a modal page of a controller or the preferences
+    // holds device changes until it returns: the page belongs to the
+    // controller, and the preferences apply to the cameras they were opened
+    // on. A change that came meanwhile is handled when the last hold ends.
+    struct DeviceChangeHold {
+        explicit DeviceChangeHold(COrbiskDlg& dlg);
+        ~DeviceChangeHold();
+        DeviceChangeHold(const DeviceChangeHold&) = delete;
+        DeviceChangeHold& operator=(const DeviceChangeHold&) = delete;
+        COrbiskDlg& dlg_;
+    };
 
     // The naming, crop, colour and destination controls (modes.cpp).
     void ConnectModeControls();
@@ -373,8 +383,11 @@ class COrbiskDlg : public QDialog {
     void RunCaptureCommand(void (COrbiskDlg::*command)());
     // The capture itself.
     void Capture();
-    // The current camera's cut-outs and size; empty without that camera.
+    // The current camera's cut-outs and size; empty, and told, when that
+    // camera is missing or gives no picture.
     CaptureFrames GrabFrames();
+    // A grab that found no picture: logged and told, since nothing is saved.
+    void ReportNoFrame();
     // The finished images of the current camera (for the capture variants).
     std::vector<cv::Mat> GrabAndProcessFrames();
     void SyncNamingSettings();
@@ -495,6 +508,9 @@ class COrbiskDlg : public QDialog {
     bool m_docCameraLost = false;
     int m_deviceChangeHolds = 0;
     bool m_deviceChangePending = false;
+    // The document camera was seen unplugged, or its stream lost, while
+    // device changes were held.
+    bool m_docCameraGoneWhileHeld = false;
     std::unique_ptr<CContinuousShootDlg> m_pShootDlg;
     QString m_strMergedPath;
     // Files put into the thumbnail strip since the start; never reset.

@@ -25,7 +25,7 @@ void COrbiskDlg::StartOrientation() {
                                               ? env_.orientationDetector
                                               : OrientationDetectorFactory(MakeDocOcrDetector),
                                window = this](platform::WorkerThread::Context& context) {
-        RunOrientation(context, *camera, detector, path, window);
+        OrientationThreadProc(context, *camera, detector, path, window);
     });
 }
 

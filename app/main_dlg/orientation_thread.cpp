@@ -53,9 +53,10 @@ cv::Mat OrientationPage(const cv::Mat& frame) {
     return page;
 }
 
-void RunOrientation(platform::WorkerThread::Context& context, OrientationCamera& camera,
-                    const OrientationDetectorFactory& makeDetector, const std::string& templatePath,
-                    QObject* window, std::chrono::milliseconds period) {
+void OrientationThreadProc(platform::WorkerThread::Context& context, OrientationCamera& camera,
+                           const OrientationDetectorFactory& makeDetector,
+                           const std::string& templatePath, QObject* window,
+                           std::chrono::milliseconds period) {
     std::unique_ptr<IOrientationDetector> detector = makeDetector ? makeDetector() : nullptr;
     if (!detector || !detector->Initialize(templatePath)) {
         ReportEnd(camera, window);

@@ -68,9 +68,10 @@ cv::Mat OrientationPage(const cv::Mat& frame);
 // its frame may predate the rotation the result asks for. It ends without a
 // message on a stop, and with (0, 0) when the template cannot be loaded or
 // the camera is gone.
-void RunOrientation(platform::WorkerThread::Context& context, OrientationCamera& camera,
-                    const OrientationDetectorFactory& makeDetector, const std::string& templatePath,
-                    QObject* window, std::chrono::milliseconds period = kOrientationPeriod);
+void OrientationThreadProc(platform::WorkerThread::Context& context, OrientationCamera& camera,
+                           const OrientationDetectorFactory& makeDetector,
+                           const std::string& templatePath, QObject* window,
+                           std::chrono::milliseconds period = kOrientationPeriod);
 
 // The document camera's rotation after a result of `angle`, which turns the
 // picture back by that much; -1 for an angle that is no quarter turn.

@@ -21,6 +21,9 @@ bool TrimsDiffer(const SysSettings& a, const SysSettings& b) {
 
 void COrbiskDlg::OnSystemSettings() {
     if (!m_pDocCamera) return;
+    // The dialog's copy describes the cameras it was opened on; a camera
+    // unplugged or back meanwhile is handled once the copy is applied.
+    const DeviceChangeHold hold(*this);
     CSystemInfoDialog dlg(nullptr);
     dlg.SetSettings(m_settings);
     if (dlg.exec() != QDialog::Accepted) return;
@@ -93,6 +96,11 @@ void COrbiskDlg::OnSystemSettings() {
         m_pPorCamera->SetRotation(m_nPorRotation);
     }
     if (edited.Language != m_settings.Language) ApplyLanguageToControls(edited.Language);
+    // No page edits the running number or the exposure, but shots of the
+    // shooting dialog and the exposure timer go on under the dialog: the
+    // copy's older values would make the next capture reuse a file's name.
+    edited.INDEX = m_settings.INDEX;
+    edited.Exposure = m_settings.Exposure;
     m_settings = edited;
     if (cropCleared) ShowCropMode();
     if (m_settings.DOCCHECK) {

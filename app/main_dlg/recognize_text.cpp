@@ -38,6 +38,7 @@ void COrbiskDlg::RecognizeText() {
     if (name.isEmpty()) return;
 
     const cv::Mat frame = m_pDocCamera->GetFrame();
+    if (frame.empty()) return ReportNoFrame();
     PullFromControls();
     IntRect crop;
     const std::optional<IntRect> customCrop =

@@ -6,11 +6,17 @@
 #include "core/command_ids.h"
 #include "platform/simulated_camera.h"
 #include "platform/simulated_camera_id.h"
+#include "tests/support/input_events.h"
 #include "tests/support/main_window/main_window_test.h"
 #include "tests/support/wait_until.h"
+#include "ui/preferences/system_info_dialog.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
+
+#include <functional>
 
 namespace orbisk {
 namespace {
@@ -79,6 +85,84 @@ TEST_F(SimulatedHotplugTest, ManyCyclesWhileShootingAndOrientationRunLoseNothing
     EXPECT_TRUE(dlg->OrientationRunning());
     EXPECT_LE(OpenFileDescriptors(), fds);
     EXPECT_EQ(shown_.count(dlg->Texts()[kMsgUnplugged]), shown_.size());
+    dlg->DestroyWindow();
+}
+
+// The preferences opened on the portrait camera with automatic crop, and
+// confirmed untouched after `whileOpen` ran on the simulated pair.
+class HotplugUnderPreferencesTest : public SimulatedHotplugTest {
+  protected:
+    std::unique_ptr<COrbiskDlg> StartOnThePortraitCamera() {
+        auto dlg = StartWindow(QStringLiteral("[IMAGE]\nCUTPAGETYPE=1\n[Language]\nCurrent=EN\n"));
+        EXPECT_TRUE(completed_) << shown_.join('\n').toStdString();
+        dlg->show();
+        dlg->OnCommand(IDC_SWITCH_CAMERA);
+        EXPECT_EQ(dlg->GetSettings().CurrentCamera, 1);
+        shown_.clear();
+        return dlg;
+    }
+
+    // Plugs or unplugs the document camera and waits until the window heard it.
+    static bool Replug(COrbiskDlg& dlg, bool plugged) {
+        const int calls = dlg.DeviceMonitor()->Calls();
+        const std::string doc = platform::kSimulatedDocumentProductId;
+        plugged ? platform::SimulatedCamera::Plug(doc) : platform::SimulatedCamera::Unplug(doc);
+        return test::WaitUntil([&] { return dlg.DeviceMonitor()->Calls() > calls; });
+    }
+
+    void ConfirmAfter(COrbiskDlg& dlg, const std::function<void()>& whileOpen) {
+        bool confirmed = false;
+        QTimer::singleShot(0, [&] {
+            auto* prefs = qobject_cast<CSystemInfoDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(prefs, nullptr);
+            whileOpen();
+            prefs->OnConfirm();
+            confirmed = !prefs->isVisible();
+            if (prefs->isVisible()) prefs->reject();
+        });
+        dlg.OnCommand(IDC_PREFERENCES);
+        EXPECT_TRUE(confirmed);
+    }
+
+    QStringList Saved() const {
+        return QDir(dir_.File(QStringLiteral("images"))).entryList(QDir::Files);
+    }
+};
+
+TEST_F(HotplugUnderPreferencesTest, AReplugWhileTheyAreOpenLeavesTheDocumentCameraCapturing) {
+    auto dlg = StartOnThePortraitCamera();
+    ConfirmAfter(*dlg, [&] {
+        EXPECT_TRUE(Replug(*dlg, false));
+        EXPECT_TRUE(Replug(*dlg, true));
+    });
+    // Back as a replug leaves it: the document camera shown, no crop mode,
+    // the unplug told once.
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return dlg->DocCamera() && !dlg->DocCamera()->GetFrame().empty(); }));
+    EXPECT_NE(dlg->PorCamera(), nullptr);
+    EXPECT_EQ(dlg->GetSettings().CurrentCamera, 0);
+    EXPECT_EQ(dlg->DisplayMode(), 0);
+    EXPECT_EQ(dlg->GetSettings().CUTPAGETYPE, 0);
+    EXPECT_EQ(shown_.join('\n').toStdString(), dlg->Texts()[kMsgUnplugged].toStdString());
+
+    test::SendKey(*dlg->Control(IDC_EXIT), Qt::Key_Space, " ");
+    EXPECT_EQ(Saved().size(), 1) << shown_.join('\n').toStdString();
+    dlg->DestroyWindow();
+}
+
+TEST_F(HotplugUnderPreferencesTest, AnUnplugWhileTheyAreOpenIsHandledWhenTheyClose) {
+    auto dlg = StartOnThePortraitCamera();
+    ConfirmAfter(*dlg, [&] { EXPECT_TRUE(Replug(*dlg, false)); });
+    EXPECT_EQ(dlg->DocCamera(), nullptr);
+    EXPECT_EQ(dlg->PorCamera(), nullptr);
+    EXPECT_EQ(shown_.join('\n').toStdString(), dlg->Texts()[kMsgUnplugged].toStdString());
+    // Plugged in again later: back as ever.
+    ASSERT_TRUE(Replug(*dlg, true));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return dlg->DocCamera() && !dlg->DocCamera()->GetFrame().empty(); }));
+    EXPECT_EQ(dlg->GetSettings().CurrentCamera, 0);
+    test::SendKey(*dlg->Control(IDC_EXIT), Qt::Key_Space, " ");
+    EXPECT_EQ(Saved().size(), 1) << shown_.join('\n').toStdString();
     dlg->DestroyWindow();
 }
 

@@ -1,6 +1,7 @@
 #include "app/main_dlg/camera_models.h"
 #include "app/main_dlg/prefix_list.h"
 #include "tests/support/case_name.h"
+#include "ui/file_name_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -106,14 +107,43 @@ TEST(PrefixList, AStartUsesAStoredPrefixOnlyWhenFileNamesMayCarryIt) {
     EXPECT_EQ(PrefixInUse("x*", "", "IMG"), "IMG");
 }
 
-TEST(PrefixList, FindsTheTextRegardlessOfCaseFromTheSecondItemOn) {
-    const QStringList items = {"img", "TXT", "IMG", "..."};
-    EXPECT_EQ(FindPrefixIndex(items, "IMG"), 2);
-    EXPECT_EQ(FindPrefixIndex(items, "txt"), 1);
-    EXPECT_EQ(FindPrefixIndex({"IMG", "..."}, "img"), 0);
-    EXPECT_EQ(FindPrefixIndex(items, "DOC"), -1);
-    EXPECT_EQ(FindPrefixIndex({}, "DOC"), -1);
+// The combo box's searches: from the second item on, then the first,
+// regardless of case; the prefix search takes the first item that begins with
+// the text, the exact one only an item that is the text.
+struct SearchCase {
+    const char* name;
+    QStringList items;
+    const char* text;
+    int prefix;  // FindPrefixIndex
+    int exact;   // FindExactIndex
+};
+
+class ComboSearchTest : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(ComboSearchTest, FindsFromTheSecondItemAndWraps) {
+    const SearchCase& c = GetParam();
+    EXPECT_EQ(FindPrefixIndex(c.items, QString::fromUtf8(c.text)), c.prefix);
+    EXPECT_EQ(FindExactIndex(c.items, QString::fromUtf8(c.text)), c.exact);
 }
+
+const QStringList kSizes = {"640*480", "1280*720", "1280*960", "1920*1080"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, ComboSearchTest,
+    testing::Values(
+        SearchCase{"whole_size", kSizes, "1280*720", 1, 1},
+        SearchCase{"begun_size", kSizes, "1280*72", 1, -1},
+        SearchCase{"first_of_two_begun", kSizes, "1280*", 1, -1},
+        SearchCase{"third_before_the_first", {"1280*720", "640*480", "1280*960"}, "1280", 2, -1},
+        SearchCase{"wraps_to_the_first", kSizes, "640", 0, -1},
+        SearchCase{"second_item_before_the_first", {"IMG", "img", "..."}, "IMG", 1, 1},
+        SearchCase{"case_ignored", {"img", "TXT", "IMG", "..."}, "txt", 1, 1},
+        SearchCase{"longer_than_every_item", kSizes, "1280*7200", -1, -1},
+        SearchCase{"begins_inside_only", kSizes, "280*720", -1, -1},
+        SearchCase{"one_item", {"IMG", "..."}, "img", 0, 0},
+        SearchCase{"language", {"中文(简体)", "中文(繁體)", "English"}, "中文", 1, -1},
+        SearchCase{"no_items", {}, "DOC", -1, -1}),
+    [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbisk

@@ -7,15 +7,19 @@
 #include "documents/image_saver.h"
 #include "platform/window_messages.h"
 #include "tests/app/capture_fixture.h"
+#include "tests/platform/fake_v4l2_rig.h"
 #include "tests/support/barcode_symbols.h"
 #include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/input_events.h"
 #include "ui/image_tile.h"
+#include "ui/preferences/system_info_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
@@ -96,6 +100,32 @@ TEST_F(CaptureTest, TwoCutOutsGiveTwoNumberedFilesTwoTilesAndOneIndexStep) {
     ASSERT_EQ(sounds_.size(), 1);
     EXPECT_TRUE(sounds_[0].endsWith("/paizhao.wav"));
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+}
+
+// A shot taken while the preferences are open (the shooting dialog's timer
+// goes on under them) keeps its number after Confirm: the next capture must
+// not reuse its name and overwrite it.
+class CaptureUnderPreferencesTest : public CaptureTest {
+  protected:
+    test::FakeV4l2Rig rig_;
+};
+
+TEST_F(CaptureUnderPreferencesTest, ConfirmKeepsTheNumbersTakenMeanwhile) {
+    COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/INDEX=3"));
+    bool shot = false;
+    QTimer::singleShot(0, [&] {
+        auto* prefs = qobject_cast<CSystemInfoDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(prefs, nullptr);
+        shot = dlg.OnCommand(IDC_CAPTURE);
+        prefs->OnConfirm();
+        if (prefs->isVisible()) prefs->reject();
+    });
+    ASSERT_TRUE(dlg.OnCommand(IDC_PREFERENCES));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(dlg.GetSettings().INDEX, 4);
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    EXPECT_EQ(Saved(), (QStringList{"IMG00003.jpg", "IMG00004.jpg"}));
+    EXPECT_EQ(dlg.GetSettings().INDEX, 5);
 }
 
 TEST_F(CaptureTest, TheSoundIsOffWhenPlayIsOff) {

@@ -8,6 +8,7 @@
 #include "tests/app/capture_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/log_capture.h"
 #include "ui/image_tile.h"
 #include "video/dialogs/video_to_file_dlg.h"
 
@@ -411,6 +412,48 @@ INSTANTIATE_TEST_SUITE_P(
                     LargestCase{"last_strictly_larger", {{30, 20}, {20, 30}, {31, 20}}, 2},
                     LargestCase{"one", {{3, 3}}, 0}, LargestCase{"none", {}, -1}),
     [](const auto& info) { return test::CaseName(info.param.name); });
+
+// --- A grab without a picture -------------------------------------------------
+
+struct NoPictureCase {
+    const char* name;
+    int command;
+    bool portraitCurrent;  // the portrait camera shown, but none open
+};
+
+class NoPictureTest : public test::CaptureWindowTest,
+                      public testing::WithParamInterface<NoPictureCase> {};
+
+// Nothing can be saved, and the operator is told why, once, and the log says so.
+TEST_P(NoPictureTest, IsToldAndLoggedAndSavesNothing) {
+    const NoPictureCase& c = GetParam();
+    if (!c.portraitCurrent) {
+        cameras_.cutOuts.clear();
+        cameras_.frame = [] { return cv::Mat(); };
+    }
+    env_.runRecording = [](CCVideoToFile& dialog) { dialog.reject(); };
+    COrbiskDlg& dlg = Start();
+    if (c.portraitCurrent) dlg.SetCurrentCameraForTest(1);
+    const test::LogCapture log("orbisk.camera");
+
+    dlg.OnCommand(c.command);
+
+    EXPECT_EQ(shown_.join('\n').toStdString(), dlg.Texts()[kMsgUnplugged].toStdString());
+    EXPECT_TRUE(log.Has({"no picture"}));
+    EXPECT_TRUE(Saved().isEmpty());
+    EXPECT_EQ(dlg.StripCount(), 0);
+    EXPECT_EQ(dlg.GetSettings().INDEX, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NoPictureTest,
+                         testing::Values(NoPictureCase{"scan", IDC_CAPTURE, false},
+                                         NoPictureCase{"scan_to_pdf", IDC_CAPTURE_TO_PDF, false},
+                                         NoPictureCase{"copy", IDC_PHOTOCOPY, false},
+                                         NoPictureCase{"ocr", IDC_RECOGNIZE_TEXT, false},
+                                         NoPictureCase{"record", IDC_RECORD_VIDEO, false},
+                                         NoPictureCase{"scan_portrait_current_without_its_camera",
+                                                       IDC_CAPTURE, true}),
+                         [](const auto& info) { return test::CaseName(info.param.name); });
 
 TEST(RecognizedTextFileTest, IsUtf8WithoutAMarkAndReplacesAnExistingFile) {
     test::TempDir dir;

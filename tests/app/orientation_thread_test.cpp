@@ -48,7 +48,7 @@ class OrientationLoopTest : public testing::Test {
         shared_ = std::make_shared<OrientationCamera>(camera);
         thread_.Start([shared = shared_, detector, path, period,
                        window = &window_](platform::WorkerThread::Context& c) {
-            RunOrientation(c, *shared, detector, path, window, period);
+            OrientationThreadProc(c, *shared, detector, path, window, period);
         });
     }
     bool Ended() {

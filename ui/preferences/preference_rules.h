@@ -51,8 +51,8 @@ bool HasResolution(int width, int height, const std::vector<SizeEntry>& entries)
 // images are enlarged to; empty when the probe finds no size.
 std::vector<SizeEntry> ProbeResolutionEntries(const QString& vid, const QString& pid);
 
-// The item of `items` whose text is `text` regardless of case, searched from
-// the second item on and then the first; -1 when none is.
+// The size item that the combo box's prefix search finds for `text`
+// (FindPrefixIndex); -1 when none begins with it.
 int FindSizeItem(const QStringList& items, const QString& text);
 
 // The watermark colours in the order of the colour list, as stored

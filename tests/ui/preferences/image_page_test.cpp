@@ -40,6 +40,19 @@ TEST_F(ImagePageTest, ListsEachProbedSizeOnceAndSelectsTheConfiguredOne) {
     EXPECT_EQ(page_.Entries()[2], (SizeEntry{3, 1920, 1080}));
 }
 
+TEST_F(ImagePageTest, TheConfiguredSizeSelectsTheFirstItemBeginningWithIt) {
+    rig_.Add(kVid, kDocPid, Yuyv({{640, 480}, {1280, 7200}, {1280, 720}}));
+    SysSettings s = Record();
+    s.DocCamHeight = 72;
+    EXPECT_TRUE(page_.LoadSettings(s));
+    // From the second item on: "1280*7200" comes before "1280*720".
+    EXPECT_EQ(Sizes()->currentIndex(), 1);
+    s.DocCamWidth = 640;
+    s.DocCamHeight = 48;
+    EXPECT_TRUE(page_.LoadSettings(s));
+    EXPECT_EQ(Sizes()->currentText(), "640*480");
+}
+
 TEST_F(ImagePageTest, AppendsTheSizesAModelFourCameraIsEnlargedTo) {
     rig_.Add("1d6b", "0d41", Yuyv({{640, 480}, {3742, 2806}}));
     SysSettings s = Record();
