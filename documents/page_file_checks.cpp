@@ -9,7 +9,8 @@
 namespace orbisk {
 
 PageFileChecks::PageFileChecks(QStringList paths)
-    : paths_(std::move(paths)), verdicts_(static_cast<std::size_t>(paths_.size()), Verdict::kPending) {
+    : paths_(std::move(paths)),
+      verdicts_(static_cast<std::size_t>(paths_.size()), Verdict::kPending) {
     const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
     const qsizetype count = std::min(cores, paths_.size());
     workers_ = std::make_unique<platform::WorkerThread[]>(static_cast<std::size_t>(count));

@@ -33,7 +33,7 @@ class PageFileChecks {
     const QStringList paths_;
     std::mutex mutex_;
     std::condition_variable checked_;
-    qsizetype next_ = 0;              // the first page no thread has taken
+    qsizetype next_ = 0;             // the first page no thread has taken
     std::vector<Verdict> verdicts_;  // by page
     std::unique_ptr<platform::WorkerThread[]> workers_;
     qsizetype workerCount_ = 0;
