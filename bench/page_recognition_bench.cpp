@@ -2,9 +2,11 @@
 // pages this program renders (Chinese and English; clean at 300 dpi, and as
 // the camera sees them on the desk, after the command's own crop), against
 // plain Tesseract on the whole camera frame; the time of an A4 page at 300 dpi
-// on one core; and how long the window's event loop stalls meanwhile. The
-// process runs on one core throughout (the first benchmark pins it before
-// Tesseract's OpenMP threads exist, so they inherit the pin).
+// on one core, on the whole machine, and on the whole machine while a busy
+// loop per core runs beside it (an office PC is rarely idle: the page must
+// cost there at most twice its one-core time, counter vs_one_core); and how
+// long the window's event loop stalls meanwhile. The process runs as the
+// program does: no OpenMP settings in its environment.
 //
 // Character error rate: edit distance over the characters after NFKC, blanks
 // ignored, over the length of the rendered text.
@@ -16,6 +18,7 @@
 #include "recognition/page_recognizer.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <sched.h>
 #include <tesseract/baseapi.h>
 #include <QApplication>
@@ -28,35 +31,31 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace orbisk;
 
-// On one core Tesseract's OpenMP threads only spin against each other; the
-// OpenMP runtime reads its limit when the process starts, so the bench runs
-// itself again with the limit set.
-[[maybe_unused]] const bool kOneOpenMpThread = [] {
-    if (std::getenv("OMP_THREAD_LIMIT") != nullptr) return true;
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    std::vector<std::string> words;
-    for (std::string word; std::getline(cmdline, word, '\0');) words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    return false;  // the limit stays unset: the numbers say so
+// The cores the process may use, as it started.
+const cpu_set_t kAllCores = [] {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof(all), &all);
+    return all;
 }();
 
 QApplication& App() {
@@ -223,6 +222,9 @@ double Mean(const std::vector<double>& v) {
 // Tesseract as it comes: the simplified Chinese models, its defaults, the
 // whole picture.
 std::string PlainTesseract(const cv::Mat& bgr) {
+    // Its threads change nothing of the text; on the one core the bench runs
+    // on they would only spin against each other.
+    omp_set_max_active_levels(0);
     tesseract::TessBaseAPI api;
     if (api.Init(DefaultTessdataPath().c_str(), kPageLanguages) != 0) return {};
     api.SetVariable("debug_file", "/dev/null");
@@ -240,7 +242,7 @@ std::string Recognise(const cv::Mat& page, const std::string& file) {
     return MODIRecognizeFile(path.toStdString()).value_or(std::string());
 }
 
-// The core the process runs on now.
+// The core the process runs on now; threads started later inherit the pin.
 void PinToOneCore() {
     static const int core = sched_getcpu();
     cpu_set_t one;
@@ -248,6 +250,74 @@ void PinToOneCore() {
     CPU_SET(core, &one);
     sched_setaffinity(0, sizeof(one), &one);
 }
+
+void UseAllCores() { sched_setaffinity(0, sizeof(kAllCores), &kAllCores); }
+
+// A busy loop per core, each free to run on any, as other programs keep the
+// machine busy: threads of this process, or processes of their own, each in
+// a session of its own as a program started elsewhere is (the scheduler
+// shares the machine between sessions first). They stop with the object.
+class BusyCores {
+  public:
+    enum class Kind { kThreads, kPrograms };
+
+    explicit BusyCores(Kind kind) {
+        const int cores = std::max(1, CPU_COUNT(&kAllCores));
+        for (int i = 0; i < cores; ++i) {
+            if (kind == Kind::kThreads) {
+                threads_.emplace_back([this] {
+                    UseAllCores();
+                    Spin(stop_);
+                });
+                continue;
+            }
+            const pid_t parent = getpid();
+            const pid_t child = fork();
+            if (child == 0) {
+                // Only what is safe after a fork of a process with threads;
+                // the loop ends with the bench, whatever ends it.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent) _exit(0);
+                setsid();
+                sched_setaffinity(0, sizeof(kAllCores), &kAllCores);
+                std::atomic<bool> never{false};
+                Spin(never);
+                _exit(0);
+            }
+            if (child > 0) children_.push_back(child);
+        }
+    }
+    ~BusyCores() {
+        stop_ = true;
+        for (std::thread& thread : threads_) thread.join();
+        for (const pid_t child : children_) kill(child, SIGKILL);
+        for (const pid_t child : children_) waitpid(child, nullptr, 0);
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+  private:
+    static void Spin(const std::atomic<bool>& stop) {
+        std::uint64_t spins = 0;
+        while (!stop.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++spins);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+    std::vector<pid_t> children_;
+};
+
+cv::Mat A4Page();
+
+// The bitmap of the A4 page, written once.
+QString A4Bitmap() {
+    const QString path = Scratch().filePath(QStringLiteral("a4.bmp"));
+    if (!QFile::exists(path)) WriteImageFile(path, A4Page());
+    return path;
+}
+
+// The wall time of one A4 page on one core, for the comparisons below.
+double g_oneCoreSeconds = 0;
 
 // A4 at 300 dpi, full of text.
 cv::Mat A4Page() {
@@ -281,23 +351,53 @@ void BM_A4OnOneCore(benchmark::State& state) {
         WriteImageFile(path, page);
     }
     ProcessPageRecognizer().Start();  // the models load once per process
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         benchmark::DoNotOptimize(MODIRecognizeFile(path.toStdString()));
     }
-    const char* limit = std::getenv("OMP_THREAD_LIMIT");
-    state.counters["openmp_limit"] = limit != nullptr ? std::atoi(limit) : 0;
+    if (!tiff) g_oneCoreSeconds = clock.nsecsElapsed() / 1e9 / state.iterations();
     state.counters["width"] = page.cols;
     state.counters["height"] = page.rows;
 }
-BENCHMARK(BM_A4OnOneCore)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_A4OnOneCore)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The bitmap page with every core free to the process: 0 on an otherwise idle
+// machine (as far as the bench can tell), 1 beside a busy thread per core in
+// this process, 2 beside a busy program per core. The CPU time is the
+// recognising thread's.
+void BM_A4OnTheMachine(benchmark::State& state) {
+    App();
+    UseAllCores();
+    const QString path = A4Bitmap();
+    ProcessPageRecognizer().Start();
+    std::unique_ptr<BusyCores> load;
+    if (state.range(0) == 1) load = std::make_unique<BusyCores>(BusyCores::Kind::kThreads);
+    if (state.range(0) == 2) load = std::make_unique<BusyCores>(BusyCores::Kind::kPrograms);
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MODIRecognizeFile(path.toStdString()));
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9 / state.iterations();
+    load.reset();
+    if (g_oneCoreSeconds > 0) state.counters["vs_one_core"] = seconds / g_oneCoreSeconds;
+}
+BENCHMARK(BM_A4OnTheMachine)
+    ->ArgName("busy")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 // The longest gap between the ticks of a 10 ms timer on the UI thread while
 // the A4 page is recognised behind the progress box, all on one core.
 void BM_EventLoopStall(benchmark::State& state) {
     App();
     PinToOneCore();
-    const QString path = Scratch().filePath(QStringLiteral("a4.bmp"));
-    if (!QFile::exists(path)) WriteImageFile(path, A4Page());
+    const QString path = A4Bitmap();
     ProcessPageRecognizer().Start();
     for (auto _ : state) {
         QElapsedTimer clock;

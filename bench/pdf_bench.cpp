@@ -1,8 +1,8 @@
 // One PDF of 50 camera pages saved as JPEG (8 MP, quality 80), the way the
 // page-collection dialog combines them. The pages go in unchanged after a
-// check of their data, so the target is at most 1 s, and the file within
-// 1 % of the pages' bytes (counter size_ratio; the run stops with an error
-// outside that).
+// check of their data, which runs on every core ahead of the embedding, so
+// the target is at most 0.4 s, and the file within 1 % of the pages' bytes
+// (counter size_ratio; the run stops with an error outside that).
 
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "documents/page_file_checks.h"
 #include "documents/pdf_page.h"
 #include "documents/target_name.h"
 #include "platform/atomic_file.h"
@@ -74,6 +75,9 @@ int CPdfDocument::WriteImages(const QStringList& paths) {
     if (paths.isEmpty() || targetName_.isEmpty()) {
         return 1;
     }
+    // Each page is checked before anything of it is embedded or decoded; the
+    // checks run ahead while the pages before are embedded.
+    PageFileChecks checks(paths);
     PdfErrorRecord record;
     const PdfHandle handle{HPDF_New(PdfErrorHandler, &record)};
     const auto fail = [&] {
@@ -93,8 +97,11 @@ int CPdfDocument::WriteImages(const QStringList& paths) {
         HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL) != HPDF_OK) {
         return fail();
     }
-    for (const QString& path : paths) {
-        HPDF_Image image = LoadPageImage(pdf, path);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!checks.IsSound(i)) {
+            return fail();
+        }
+        HPDF_Image image = LoadPageImage(pdf, paths[i]);
         if (image == nullptr || !AddImagePage(pdf, image)) {
             return fail();
         }

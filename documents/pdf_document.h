@@ -10,7 +10,7 @@ namespace orbisk {
 // 14400-point limit get a larger user unit instead, so no pixel is lost).
 // JPEG files go in unchanged, 1-bit TIFF files as 1-bit images, anything else
 // re-encoded as JPEG. UI thread; each WriteImages makes and frees its own
-// libharu document.
+// libharu document (the pages' checks run on worker threads meanwhile).
 class CPdfDocument {
   public:
     // The document to write: `name` with the extension of its file name

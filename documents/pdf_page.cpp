@@ -73,12 +73,6 @@ bool IsPassThroughJpeg(const QString& path) {
 }
 
 HPDF_Image LoadPageImage(HPDF_Doc pdf, const QString& path) {
-    // Checked before anything is embedded or decoded: a JPEG cut short would
-    // go into the document as it is, and a hostile header would decide what
-    // the decoder allocates.
-    if (!IsSoundPageFile(path)) {
-        return nullptr;
-    }
     if (IsPassThroughJpeg(path)) {
         return HPDF_LoadJpegImageFromFile(pdf, WideToAnsi(path).constData());
     }

@@ -16,9 +16,11 @@ bool IsPassThroughJpeg(const QString& path);
 // The image of one page by the page rules: a ".jpg" file as it is; a 1-bit
 // image in a ".tif" file (any case) as a 1-bit grey image built from its pixel
 // values (black is 0; the document needs compression on, libharu writes 1-bit
-// images CCITT-encoded); any other image re-encoded as JPEG in memory. Null
-// when the file is no sound page file (IsSoundPageFile: too large, or JPEG
-// data cut short or corrupt), cannot be read, or libharu refuses it.
+// images CCITT-encoded); any other image re-encoded as JPEG in memory. The
+// file must have passed IsSoundPageFile first (not too large, JPEG data not
+// cut short or corrupt): a cut JPEG would go in as it is, and a hostile header
+// would decide what the decoder allocates. Null when the file cannot be read
+// or libharu refuses it.
 HPDF_Image LoadPageImage(HPDF_Doc pdf, const QString& path);
 
 // Appends a page that shows `image` filling it, one user unit per pixel; a

@@ -2,6 +2,7 @@
 
 #include "recognition/image_resolution.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -42,6 +43,13 @@ cv::Mat EnginePage(const cv::Mat& page) {
     return out.isContinuous() ? out : out.clone();
 }
 
+// Tesseract's OpenMP threads spin while they wait for each other: beside other
+// busy programs a page then costs minutes instead of seconds. The runtime read
+// its environment when the library was loaded, before any of our code ran, so
+// the limit is set on the calling thread, where it belongs to every parallel
+// region started there: none of them gets a team.
+void RunOpenMpOnThisThreadAlone() { omp_set_max_active_levels(0); }
+
 }  // namespace
 
 CPageRecognizer::CPageRecognizer(std::string dataPath, std::string languages)
@@ -60,6 +68,7 @@ bool CPageRecognizer::StartLocked() {
     if (api_) return true;
     // Tesseract would look in its own default folder instead.
     if (dataPath_.empty()) return false;
+    RunOpenMpOnThisThreadAlone();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     if (api->Init(dataPath_.c_str(), languages_.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         api->End();
@@ -85,6 +94,7 @@ std::optional<std::string> CPageRecognizer::RecognizeFile(const std::string& pat
     }
     std::lock_guard lock(mutex_);
     if (!StartLocked()) return std::nullopt;
+    RunOpenMpOnThisThreadAlone();
     const std::vector<int> dpi = PageResolutions(path);
     std::string text;
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -419,6 +419,61 @@ TEST(PdfDocumentTest, AJpegPageCutShortFailsTheDocument) {
     EXPECT_TRUE(test::PassesQpdfCheck(document.TargetName()));
 }
 
+// A JPEG stream with a block of its entropy data lost in the middle, as a
+// damaged copy leaves it: the markers and the end marker stay.
+QByteArray WithBlockLost(const QByteArray& jpeg) {
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (scan < 0) return {};
+    const qsizetype data = scan + 2 + ((uchar(jpeg[scan + 2]) << 8) | uchar(jpeg[scan + 3]));
+    const qsizetype middle = data + (jpeg.size() - 2 - data) / 2;
+    return jpeg.left(middle) + jpeg.mid(middle + 4096);
+}
+
+// The pages of a long document are checked side by side, ahead of their
+// embedding: one bad page anywhere still fails the whole document.
+struct BadPageCase {
+    const char* name;
+    int badPage;  // -1: none
+    bool cut;     // else a block lost from its middle
+};
+
+class PdfBadPageTest : public testing::TestWithParam<BadPageCase> {};
+
+TEST_P(PdfBadPageTest, OneBadPageFailsTheDocument) {
+    const BadPageCase& c = GetParam();
+    constexpr int kPages = 24;  // more than the threads that check them
+    TempDir dir;
+    const QString model = dir.File("model.jpg");
+    ASSERT_TRUE(WriteJpeg(model, 640, 480));
+    const QByteArray whole = ReadBytes(model);
+    const QByteArray bad = c.cut ? whole.left(whole.size() / 2) : WithBlockLost(whole);
+    ASSERT_EQ(bad.size(), c.cut ? whole.size() / 2 : whole.size() - 4096);
+    QStringList pages;
+    for (int i = 0; i < kPages; ++i) {
+        pages << dir.File(QStringLiteral("Tmp%1.jpg").arg(i, 3, 10, QChar('0')));
+        ASSERT_TRUE(WriteBytes(pages.back(), i == c.badPage ? bad : whole));
+    }
+    CPdfDocument document;
+    document.SetTargetName(dir.File("batch.pdf"));
+
+    if (c.badPage < 0) {
+        EXPECT_EQ(document.WriteImages(pages), 0);
+        EXPECT_TRUE(test::PassesQpdfCheck(document.TargetName()));
+    } else {
+        EXPECT_EQ(document.WriteImages(pages), 1);
+        EXPECT_FALSE(QFile::exists(document.TargetName()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PdfBadPageTest,
+    testing::Values(BadPageCase{"AllWhole", -1, false}, BadPageCase{"FirstCut", 0, true},
+                    BadPageCase{"MiddleCut", 12, true}, BadPageCase{"LastCut", 23, true},
+                    BadPageCase{"FirstWithABlockLost", 0, false},
+                    BadPageCase{"MiddleWithABlockLost", 12, false},
+                    BadPageCase{"LastWithABlockLost", 23, false}),
+    [](const testing::TestParamInfo<BadPageCase>& info) { return std::string(info.param.name); });
+
 // libharu's errors are told on the standard output, one line each: here a
 // full disk while it writes the document.
 TEST(PdfDocumentTest, ALibharuErrorIsToldOnTheStandardOutput) {

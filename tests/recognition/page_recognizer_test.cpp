@@ -4,14 +4,17 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <QImage>
 #include <QImageWriter>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orbisk {
@@ -30,6 +33,18 @@ std::string WithoutBlanks(const std::string& text) {
     std::copy_if(text.begin(), text.end(), std::back_inserter(out),
                  [](char c) { return c != ' ' && c != '\n' && c != '\t'; });
     return out;
+}
+
+// The threads of this process named `name`; a new thread takes the name of
+// the thread that starts it.
+int ThreadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
 }
 
 // The real engine, loaded once for the suite as the program loads it once.
@@ -71,6 +86,33 @@ TEST_F(PageRecognizerTest, ABlankPageIsAnEmptyTextNotAFailure) {
 
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(WithoutBlanks(*text), "");
+}
+
+// Tesseract's OpenMP threads spin while they wait for each other: beside other
+// busy programs a page would cost minutes. The page is recognised on the
+// calling thread alone (an OpenMP team, once started, stays parked beside the
+// thread that started it until that thread ends).
+TEST_F(PageRecognizerTest, APageIsRecognisedOnTheCallingThreadAlone) {
+    ASSERT_TRUE(recognizer_->Start()) << "models in " << DefaultTessdataPath();
+    // Grey, so that no colour conversion starts OpenCV's own workers.
+    cv::Mat grey;
+    cv::cvtColor(LinePage("12345 ORBIT"), grey, cv::COLOR_BGR2GRAY);
+    const std::string path = dir_.File("grey.png").toStdString();
+    ASSERT_TRUE(cv::imwrite(path, grey));
+    static constexpr char kName[] = "page-probe";
+
+    std::optional<std::string> text;
+    int threads = 0;
+    std::thread worker([&] {
+        pthread_setname_np(pthread_self(), kName);
+        text = recognizer_->RecognizeFile(path);
+        threads = ThreadsNamed(kName);
+    });
+    worker.join();
+
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(WithoutBlanks(*text).find("12345"), std::string::npos) << *text;
+    EXPECT_EQ(threads, 1) << "threads started beside the recognising one";
 }
 
 TEST(PageRecognizerStartTest, AnEngineThatCannotStartIsAFailure) {
