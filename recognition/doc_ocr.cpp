@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 
@@ -159,6 +160,11 @@ std::array<double, 4> CDocOCR::ReadTurns(const cv::Mat& crop) const {
 }
 
 bool CDocOCR::Detect(cv::Mat page, int* angle, bool blobsFromGrey) const {
+    return Detect(std::move(page), angle, blobsFromGrey, nullptr);
+}
+
+bool CDocOCR::Detect(cv::Mat page, int* angle, bool blobsFromGrey,
+                     std::vector<BlobReading>* readings) const {
     if (angle == nullptr) return false;
     *angle = 0;
     if (page.empty() || !engine_) return false;
@@ -190,7 +196,9 @@ bool CDocOCR::Detect(cv::Mat page, int* angle, bool blobsFromGrey) const {
     OrientationVote vote;
     for (const cv::Rect& box : FindBlobs(grey, blobsFromGrey)) {
         // Recognised on 255 - grey, inverted crop by crop.
-        const OrientationVote::Step step = vote.Add(ReadTurns(255 - grey(box)));
+        const std::array<double, 4> distances = ReadTurns(255 - grey(box));
+        const OrientationVote::Step step = vote.Add(distances);
+        if (readings != nullptr) readings->push_back({box, distances, step});
         if (step == OrientationVote::Step::kDecided || step == OrientationVote::Step::kEnough) {
             break;
         }

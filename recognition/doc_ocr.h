@@ -65,6 +65,14 @@ class CDocOCR {
     // (BGR) or 4 (BGRA) channels. True when an angle was decided: 0, 90, 180 or 270, the
     // counter-clockwise turn after which the characters read upright.
     bool Detect(cv::Mat page, int* angle, bool blobsFromGrey) const;
+    // The same, telling each blob read and what the vote made of it.
+    struct BlobReading {
+        cv::Rect box;  // in the page trimmed of its left and top border
+        std::array<double, 4> distances;
+        OrientationVote::Step step;
+    };
+    bool Detect(cv::Mat page, int* angle, bool blobsFromGrey,
+                std::vector<BlobReading>* readings) const;
 
     // The boxes of the character-sized blobs of a grey page, in the order found: the ink
     // marked by the adaptive threshold (or, with `blobsFromGrey`, all that is not white),
