@@ -364,7 +364,8 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc,
                             row.fonts[jobs[j].page % row.fonts.size()].family.c_str(), request.turn,
                             camera.charPixels, angle);
                 for (const auto& r : readings) {
-                    static const char* const kSteps[] = {"skipped", "voted", "decided", "enough"};
+                    static const char* const kSteps[] = {"skipped", "voted", "clear", "decided",
+                                                         "enough"};
                     std::printf("  %4dx%-4d at %4d,%4d: %.3f %.3f %.3f %.3f %s\n", r.box.width,
                                 r.box.height, r.box.x, r.box.y, r.distances[0], r.distances[1],
                                 r.distances[2], r.distances[3], kSteps[static_cast<int>(r.step)]);

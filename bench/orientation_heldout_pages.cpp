@@ -182,8 +182,8 @@ cv::Mat LayOutHeldOut(const HeldOutRequest& r, const std::vector<std::u32string>
                             for (int b = 0; b < 2; ++b) {
                                 const int bx = vx + b * 4 * *em;
                                 cv::rectangle(page, {bx, base - *em}, {bx + *em, base}, 255, 2);
-                                pen.Draw(Word(lines, random).substr(0, 1), bx + *em + *em / 3,
-                                         base, *em);
+                                pen.Draw(Word(lines, random).substr(0, 1), bx + *em + *em / 3, base,
+                                         *em);
                             }
                         }
                     }
@@ -201,7 +201,8 @@ cv::Mat LayOutHeldOut(const HeldOutRequest& r, const std::vector<std::u32string>
             y += 2 * *em;
             const int items = random.Int(3, 12);
             auto dashes = [&](int at) {
-                for (int x = 30; x < page.cols - 30; x += 18) cv::line(page, {x, at}, {x + 9, at}, 255, 2);
+                for (int x = 30; x < page.cols - 30; x += 18)
+                    cv::line(page, {x, at}, {x + 9, at}, 255, 2);
             };
             dashes(y);
             y += 2 * *em;
@@ -224,7 +225,8 @@ cv::Mat LayOutHeldOut(const HeldOutRequest& r, const std::vector<std::u32string>
             for (int b = 0; b < 6; ++b) {
                 const int x = 80 + b * (box + box / 4);
                 cv::rectangle(page, {x, 70}, {x + box, 70 + box}, 255, 2);
-                if (random.Chance(0.7)) pen.Draw(Digits(random, 1), x + box / 4, 70 + box * 4 / 5, box * 3 / 4);
+                if (random.Chance(0.7))
+                    pen.Draw(Digits(random, 1), x + box / 4, 70 + box * 4 / 5, box * 3 / 4);
             }
             cv::rectangle(page, {page.cols - 260, 60}, {page.cols - 80, 260}, 255, 2);
             *em = random.Int(30, 50);
@@ -237,7 +239,8 @@ cv::Mat LayOutHeldOut(const HeldOutRequest& r, const std::vector<std::u32string>
             pen.Centred(Snippet(lines, random, random.Int(2, 3)) + U"  " + Word(lines, random),
                         page.cols / 2, y + name, name);
             const int small = random.Int(22, 28);
-            pen.Draw(Snippet(lines, random, random.Int(8, 14)), page.cols / 2, page.rows - 80, small);
+            pen.Draw(Snippet(lines, random, random.Int(8, 14)), page.cols / 2, page.rows - 80,
+                     small);
             break;
         }
         case HeldOutKind::kColumns: {
@@ -255,8 +258,8 @@ cv::Mat LayOutHeldOut(const HeldOutRequest& r, const std::vector<std::u32string>
                 int y = box.y;
                 while (y < box.br().y - 2 * *em) {
                     const cv::Rect rest(box.x, y, box.width, box.br().y - y);
-                    y = pen.Paragraph(Snippet(lines, random, random.Int(30, 120)), rest, *em,
-                                      1.5, true);
+                    y = pen.Paragraph(Snippet(lines, random, random.Int(30, 120)), rest, *em, 1.5,
+                                      true);
                 }
             }
             break;
@@ -272,9 +275,10 @@ cv::Mat LayOutHeldOut(const HeldOutRequest& r, const std::vector<std::u32string>
                 y += 2 * head;
                 const int e = random.Int(20, 34);
                 const int h = random.Int(2, 8) * e * 3 / 2;
-                y = pen.Paragraph(Snippet(lines, random, random.Int(20, 200)),
-                                  cv::Rect(100, y, page.cols - 200, std::min(h, page.rows - 100 - y)),
-                                  e, 1.5, true);
+                y = pen.Paragraph(
+                    Snippet(lines, random, random.Int(20, 200)),
+                    cv::Rect(100, y, page.cols - 200, std::min(h, page.rows - 100 - y)), e, 1.5,
+                    true);
             }
             break;
         }
@@ -298,8 +302,8 @@ CameraPage PhotographHeldOutPage(const HeldOutRequest& r) {
 
     // Paper: white, cream or a till slip's grey; the ink of a printer, a pen or a thermal head.
     const double paper = random.Uniform(170, 250);
-    const double ink = r.kind == HeldOutKind::kReceipt ? random.Uniform(60, 130)
-                                                       : random.Uniform(10, 80);
+    const double ink =
+        r.kind == HeldOutKind::kReceipt ? random.Uniform(60, 130) : random.Uniform(10, 80);
     const cv::Vec3d tint(random.Uniform(0.85, 1.0), random.Uniform(0.95, 1.0), 1.0);
     cv::Mat cover;
     coverage.convertTo(cover, CV_32F, 1.0 / 255.0);
@@ -349,8 +353,8 @@ CameraPage PhotographHeldOutPage(const HeldOutRequest& r) {
         dst[i] = {static_cast<float>(centre.x + x * std::cos(skew) - y * std::sin(skew)),
                   static_cast<float>(centre.y + x * std::sin(skew) + y * std::cos(skew))};
     }
-    cv::warpPerspective(page, frame, cv::getPerspectiveTransform(src, dst), size,
-                        cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    cv::warpPerspective(page, frame, cv::getPerspectiveTransform(src, dst), size, cv::INTER_LINEAR,
+                        cv::BORDER_TRANSPARENT);
 
     // Vignetting, a soft gradient and perhaps the hard edge of a shadow.
     cv::Mat light(size, CV_32F);

@@ -58,14 +58,16 @@ OrientationVote::Step OrientationVote::Add(const std::array<double, 4>& d) {
     }
     if (best > kMaxBest) return Step::kSkipped;
     if (best / second > kMaxRatio) return Step::kSkipped;
-    if (best < kDecisiveBest && best / second < kDecisiveRatio) {
+    const bool clear = best < kDecisiveBest && best / second < kDecisiveRatio;
+    if (clear && ++clear_[angle / 90] >= kDecisiveBlobs) {
         decided_ = true;
         decidedAngle_ = angle;
         return Step::kDecided;
     }
     for (int i = 0; i < 4; ++i) sums_[i] += d[i];
     ++votes_;
-    return votes_ >= kVotes ? Step::kEnough : Step::kVoted;
+    if (votes_ >= kVotes) return Step::kEnough;
+    return clear ? Step::kClear : Step::kVoted;
 }
 
 bool OrientationVote::Result(int* angle) const {
@@ -73,8 +75,18 @@ bool OrientationVote::Result(int* angle) const {
         *angle = decidedAngle_;
         return true;
     }
-    if (votes_ == 0) return false;
-    *angle = BestTurn(sums_);
+    if (votes_ < kMinVotes) return false;
+    const int best = BestTurn(sums_);
+    double next = 0;
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        if (i != best / 90 && (!any || sums_[i] < next)) {
+            next = sums_[i];
+            any = true;
+        }
+    }
+    if (sums_[best / 90] > kMaxSumRatio * next) return false;
+    *angle = best;
     return true;
 }
 
