@@ -1,5 +1,6 @@
 #include "recognition/doc_ocr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,15 @@ constexpr int kTrimOnlyAbove = 60;
 constexpr int kThresholdBlock = 31;
 // A recognition that fails leaves its turn at "no match", so the blob cannot look decisive.
 constexpr double kNoMatch = 1.0;
+// A blob whose box shares more than this share of the smaller box with a blob that already
+// counted is the same shape seen again (a ring's outer border and its hole, a box and the
+// digit that fills it): it must not vote twice.
+constexpr double kSameShapeOverlap = 0.5;
+
+bool SameShape(const cv::Rect& a, const cv::Rect& b) {
+    const double overlap = (a & b).area();
+    return overlap > kSameShapeOverlap * std::min(a.area(), b.area());
+}
 
 }  // namespace
 
@@ -206,11 +216,17 @@ bool CDocOCR::Detect(cv::Mat page, int* angle, bool blobsFromGrey,
         grey = work;
     }
     OrientationVote vote;
+    std::vector<cv::Rect> counted;
     for (const cv::Rect& box : FindBlobs(grey, blobsFromGrey)) {
+        if (std::any_of(counted.begin(), counted.end(),
+                        [&](const cv::Rect& c) { return SameShape(box, c); })) {
+            continue;
+        }
         // Recognised on 255 - grey, inverted crop by crop.
         const std::array<double, 4> distances = ReadTurns(255 - grey(box));
         const OrientationVote::Step step = vote.Add(distances);
         if (readings != nullptr) readings->push_back({box, distances, step});
+        if (step != OrientationVote::Step::kSkipped) counted.push_back(box);
         if (step == OrientationVote::Step::kDecided || step == OrientationVote::Step::kEnough) {
             break;
         }
