@@ -261,6 +261,38 @@ TEST(DocOcrEngineTest, FailedRecognitionsDecideNothing) {
     EXPECT_TRUE(distances.empty());
 }
 
+// Reads every blob clearly as a character turned half a turn, as a box sometimes reads.
+class HalfTurnClassifier : public COCRInterface {
+  public:
+    bool Load(const char*) override { return true; }
+    void Release() override {}
+    bool Recognize(const unsigned char*, int, int, char* labels, int, double* distances) override {
+        static constexpr double kTurns[4] = {0.9, 0.9, 0.05, 0.9};
+        labels[0] = 'x';
+        distances[0] = kTurns[calls++ % 4];
+        return true;
+    }
+    int calls = 0;
+};
+
+TEST(DocOcrEngineTest, AShapeCountsOnceWhateverItsContours) {
+    CDocOCR ocr;
+    ASSERT_TRUE(
+        ocr.Initialize(std::make_unique<COCREngine>(std::make_unique<HalfTurnClassifier>())));
+    // A hollow square: its outer border and its hole are two near-square contours of one
+    // shape, and one shape alone turns no page.
+    cv::Mat page(300, 400, CV_8UC1, cv::Scalar(230));
+    cv::rectangle(page, {100, 100}, {160, 160}, cv::Scalar(20), 4);
+    int angle = -1;
+    std::vector<CDocOCR::BlobReading> readings;
+    EXPECT_FALSE(ocr.Detect(page, &angle, false, &readings));
+    EXPECT_EQ(readings.size(), 1u);
+    // Two squares apart are two shapes that agree.
+    cv::rectangle(page, {250, 100}, {310, 160}, cv::Scalar(20), 4);
+    EXPECT_TRUE(ocr.Detect(page, &angle, false));
+    EXPECT_EQ(angle, 180);
+}
+
 TEST(DocOcrEngineTest, WithoutTemplate) {
     CDocOCR ocr;
     int angle = -1;
