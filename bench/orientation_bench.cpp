@@ -4,11 +4,16 @@
 //
 //   orientation_bench [--pages N] [--threads N] [--rows TEXT] [--no-tesseract]
 //                     [--speed-only] [--preview-seconds N] [--save-pages DIR] [--verbose]
+//                     [--held-out] [--seed N] [--trace]
 //
 // Every row has N pages (a quarter in each turn), each examined twice: the page cut out of
 // the frame as the orientation thread cuts it, and the whole frame. A decision of ours is
 // any angle Detect returns; one of Tesseract's is an orientation with a confidence of at
 // least 2. The OCR_RLDA_LN_Gra.tpl beside the program is used.
+//
+// --held-out measures pages the template never saw instead: layouts, texts, fonts and a
+// camera of their own (orientation_heldout_pages.h). --seed draws another set of pages;
+// --trace prints the blobs of every page ours turns wrong.
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -38,6 +43,7 @@
 
 #include "app/main_dlg/camera_port.h"
 #include "app/main_dlg/orientation_thread.h"
+#include "bench/orientation_heldout_pages.h"
 #include "bench/orientation_pages.h"
 #include "platform/program_folders.h"
 #include "platform/simulated_camera.h"
@@ -67,6 +73,7 @@ std::u32string ReadText(const std::string& name) {
 }
 
 const std::string kArphic = "/usr/share/fonts/truetype/arphic/";
+const std::string kTrueType = "/usr/share/fonts/truetype/";
 const std::string kNoto = "/usr/share/fonts/opentype/noto/";
 
 struct Row {
@@ -78,6 +85,8 @@ struct Row {
     // Targets on the cropped page: at least this share right, at most this share wrong;
     // for pages without text, at least this share without a decision.
     double minRight = 0, maxWrong = 0.02, minUndecided = 0;
+    bool heldOut = false;  // drawn by PhotographHeldOutPage in `heldOutKind`
+    HeldOutKind heldOutKind = HeldOutKind::kNotice;
 };
 
 std::vector<Row> Rows() {
@@ -113,6 +122,34 @@ std::vector<Row> Rows() {
     rows.push_back({"blank pages", PageKind::kBlank, training, false, false, 0, 1, 0.95});
     rows.push_back({"photographs", PageKind::kPhoto, training, false, false, 0, 1, 0.95});
     return rows;
+}
+
+// Fonts neither the trainer nor the other rows use, in four designs: Song, Kai, a sans and
+// a handwritten Kai in three weights.
+std::vector<FontSpec> HeldOutFonts() {
+    const std::string wenkai = kTrueType + "lxgw-wenkai/LXGWWenKai-";
+    return {{kTrueType + "arphic-gbsn00lp/gbsn00lp.ttf", "AR PL SungtiL GB", ""},
+            {kTrueType + "arphic-gkai00mp/gkai00mp.ttf", "AR PL KaitiM GB", ""},
+            {kTrueType + "wqy/wqy-microhei.ttc", "WenQuanYi Micro Hei", ""},
+            {wenkai + "Regular.ttf", "LXGW WenKai", ""},
+            {wenkai + "Light.ttf", "LXGW WenKai", ""},
+            {wenkai + "Bold.ttf", "LXGW WenKai", ""}};
+}
+
+std::vector<Row> HeldOutRows() {
+    const auto fonts = HeldOutFonts();
+    auto row = [&](const char* name, HeldOutKind kind) {
+        Row r{name, PageKind::kSparse, fonts, false, false, 0, 0.01};
+        r.heldOut = true;
+        r.heldOutKind = kind;
+        return r;
+    };
+    return {row("held-out notices", HeldOutKind::kNotice),
+            row("held-out forms", HeldOutKind::kForm),
+            row("held-out receipts", HeldOutKind::kReceipt),
+            row("held-out envelopes", HeldOutKind::kEnvelope),
+            row("held-out columns", HeldOutKind::kColumns),
+            row("held-out mixed sizes", HeldOutKind::kMixed)};
 }
 
 struct Tally {
@@ -187,6 +224,9 @@ struct Options {
     int previewSeconds = 8;
     std::string savePages;  // a folder for the first page of each row, as examined
     bool verbose = false;   // a line per page
+    bool heldOut = false;
+    uint64_t seed = 0;   // another set of pages
+    bool trace = false;  // the blobs of the pages ours turns wrong
 };
 
 struct Worker {
@@ -220,9 +260,10 @@ std::string Cell(const Tally& t) {
     return s;
 }
 
-void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc) {
+void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc,
+              const std::u32string& heldOutText) {
     std::vector<Row> rows;
-    for (const Row& r : Rows()) {
+    for (const Row& r : options.heldOut ? HeldOutRows() : Rows()) {
         if (options.rows.empty() || r.name.find(options.rows) != std::string::npos)
             rows.push_back(r);
     }
@@ -258,9 +299,25 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc) 
             request.kind = row.kind;
             request.texts = row.traditional ? &tc : &sc;
             request.font = w.Font(row.fonts[jobs[j].page % row.fonts.size()]);
+            if (request.font == nullptr) {
+                std::fprintf(stderr, "no font %s (scripts/setup installs it)\n",
+                             row.fonts[jobs[j].page % row.fonts.size()].file.c_str());
+                std::exit(1);
+            }
             request.turn = 90 * (jobs[j].page % 4);
-            request.seed = 1000 + jobs[j].row * 100000 + jobs[j].page;
-            const CameraPage camera = PhotographPage(request);
+            request.seed = 1000 + jobs[j].row * 100000 + jobs[j].page + options.seed * 10000000;
+            CameraPage camera;
+            if (row.heldOut) {
+                HeldOutRequest h;
+                h.kind = row.heldOutKind;
+                h.font = request.font;
+                h.text = &heldOutText;
+                h.turn = request.turn;
+                h.seed = request.seed;
+                camera = PhotographHeldOutPage(h);
+            } else {
+                camera = PhotographPage(request);
+            }
             cv::Mat page;
             const double cropMs = TimeMs([&] { page = OrientationPage(camera.frame); });
             if (!options.savePages.empty() && jobs[j].page < 4) {
@@ -275,7 +332,8 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc) 
             }
             int angle = -1;
             bool decided = false;
-            double ms = TimeMs([&] { decided = w.ocr.Detect(page, &angle, false); });
+            std::vector<CDocOCR::BlobReading> readings;
+            double ms = TimeMs([&] { decided = w.ocr.Detect(page, &angle, false, &readings); });
             const bool right = decided && angle == request.turn;
             int wholeAngle = -1;
             bool wholeDecided = false;
@@ -299,6 +357,19 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc) 
                     decided ? "decided" : "none", angle, wholeDecided ? "decided" : "none",
                     wholeAngle, tDecided ? "decided" : "none", tAngle,
                     tWholeDecided ? "decided" : "none", tWholeAngle);
+            }
+            if (options.trace && decided && angle != request.turn) {
+                std::printf("%s page %d (%s) turn %d em %d: ours %d from these blobs\n",
+                            row.name.c_str(), jobs[j].page,
+                            row.fonts[jobs[j].page % row.fonts.size()].family.c_str(), request.turn,
+                            camera.charPixels, angle);
+                for (const auto& r : readings) {
+                    static const char* const kSteps[] = {"skipped", "voted", "clear", "decided",
+                                                         "enough"};
+                    std::printf("  %4dx%-4d at %4d,%4d: %.3f %.3f %.3f %.3f %s\n", r.box.width,
+                                r.box.height, r.box.x, r.box.y, r.distances[0], r.distances[1],
+                                r.distances[2], r.distances[3], kSteps[static_cast<int>(r.step)]);
+                }
             }
             RowTally& tally = tallies[jobs[j].row];
             tally.ours.Add(decided, right, cropMs + ms);
@@ -557,6 +628,12 @@ int main(int argc, char** argv) {
             options.verbose = true;
         } else if (a == "--save-pages") {
             options.savePages = value();
+        } else if (a == "--held-out") {
+            options.heldOut = true;
+        } else if (a == "--seed") {
+            options.seed = std::strtoull(value().c_str(), nullptr, 10);
+        } else if (a == "--trace") {
+            options.trace = true;
         } else if (a == "--preview-seconds") {
             options.previewSeconds = std::atoi(value().c_str());
         } else if (a == "--help" || a == "-h") {
@@ -583,7 +660,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("template: %s\n", TemplatePath().c_str());
-    if (!options.speedOnly) Accuracy(options, sc, tc);
+    const std::u32string heldOutText = ReadText("heldout_sc.txt");
+    if (!options.speedOnly) Accuracy(options, sc, tc, heldOutText);
     Speed(options, sc);
     PreviewRate(options, sc);
     return 0;

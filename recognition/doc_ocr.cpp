@@ -1,8 +1,10 @@
 #include "recognition/doc_ocr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 
@@ -14,6 +16,15 @@ constexpr int kTrimOnlyAbove = 60;
 constexpr int kThresholdBlock = 31;
 // A recognition that fails leaves its turn at "no match", so the blob cannot look decisive.
 constexpr double kNoMatch = 1.0;
+// A blob whose box shares more than this share of the smaller box with a blob that already
+// counted is the same shape seen again (a ring's outer border and its hole, a box and the
+// digit that fills it): it must not vote twice.
+constexpr double kSameShapeOverlap = 0.5;
+
+bool SameShape(const cv::Rect& a, const cv::Rect& b) {
+    const double overlap = (a & b).area();
+    return overlap > kSameShapeOverlap * std::min(a.area(), b.area());
+}
 
 }  // namespace
 
@@ -57,14 +68,16 @@ OrientationVote::Step OrientationVote::Add(const std::array<double, 4>& d) {
     }
     if (best > kMaxBest) return Step::kSkipped;
     if (best / second > kMaxRatio) return Step::kSkipped;
-    if (best < kDecisiveBest && best / second < kDecisiveRatio) {
+    const bool clear = best < kDecisiveBest && best / second < kDecisiveRatio;
+    if (clear && ++clear_[angle / 90] >= kDecisiveBlobs) {
         decided_ = true;
         decidedAngle_ = angle;
         return Step::kDecided;
     }
     for (int i = 0; i < 4; ++i) sums_[i] += d[i];
     ++votes_;
-    return votes_ >= kVotes ? Step::kEnough : Step::kVoted;
+    if (votes_ >= kVotes) return Step::kEnough;
+    return clear ? Step::kClear : Step::kVoted;
 }
 
 bool OrientationVote::Result(int* angle) const {
@@ -72,8 +85,18 @@ bool OrientationVote::Result(int* angle) const {
         *angle = decidedAngle_;
         return true;
     }
-    if (votes_ == 0) return false;
-    *angle = BestTurn(sums_);
+    if (votes_ < kMinVotes) return false;
+    const int best = BestTurn(sums_);
+    double next = 0;
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        if (i != best / 90 && (!any || sums_[i] < next)) {
+            next = sums_[i];
+            any = true;
+        }
+    }
+    if (sums_[best / 90] > kMaxSumRatio * next) return false;
+    *angle = best;
     return true;
 }
 
@@ -159,6 +182,11 @@ std::array<double, 4> CDocOCR::ReadTurns(const cv::Mat& crop) const {
 }
 
 bool CDocOCR::Detect(cv::Mat page, int* angle, bool blobsFromGrey) const {
+    return Detect(std::move(page), angle, blobsFromGrey, nullptr);
+}
+
+bool CDocOCR::Detect(cv::Mat page, int* angle, bool blobsFromGrey,
+                     std::vector<BlobReading>* readings) const {
     if (angle == nullptr) return false;
     *angle = 0;
     if (page.empty() || !engine_) return false;
@@ -188,9 +216,17 @@ bool CDocOCR::Detect(cv::Mat page, int* angle, bool blobsFromGrey) const {
         grey = work;
     }
     OrientationVote vote;
+    std::vector<cv::Rect> counted;
     for (const cv::Rect& box : FindBlobs(grey, blobsFromGrey)) {
+        if (std::any_of(counted.begin(), counted.end(),
+                        [&](const cv::Rect& c) { return SameShape(box, c); })) {
+            continue;
+        }
         // Recognised on 255 - grey, inverted crop by crop.
-        const OrientationVote::Step step = vote.Add(ReadTurns(255 - grey(box)));
+        const std::array<double, 4> distances = ReadTurns(255 - grey(box));
+        const OrientationVote::Step step = vote.Add(distances);
+        if (readings != nullptr) readings->push_back({box, distances, step});
+        if (step != OrientationVote::Step::kSkipped) counted.push_back(box);
         if (step == OrientationVote::Step::kDecided || step == OrientationVote::Step::kEnough) {
             break;
         }

@@ -18,13 +18,17 @@ cv::Mat RotateMat180(const cv::Mat& src);
 cv::Mat RotateMat270(const cv::Mat& src);  // clockwise
 
 // The decision over a page's blobs, fed one blob at a time with its distances for the four
-// turns 0, 90, 180 and 270. A blob clearly recognised in one turn decides at once; otherwise
-// up to five blobs vote with their summed distances.
+// turns 0, 90, 180 and 270. Blobs clearly recognised in the same turn decide at once;
+// otherwise up to five blobs vote with their summed distances, and the vote decides only
+// when more than one blob voted and the smallest sum stands clearly below the next. A
+// single blob never turns a page: a frame, a box or a stamp sometimes reads clearly as a
+// character in a wrong turn, and a wrong turn is worse than none.
 class OrientationVote {
   public:
     enum class Step {
         kSkipped,  // the blob is not clear enough to count
         kVoted,
+        kClear,    // voted, and clear in one turn: another clear in the same turn decides
         kDecided,  // this blob decided; the angle is final
         kEnough,   // the fifth vote: stop scanning
     };
@@ -33,15 +37,23 @@ class OrientationVote {
     static constexpr double kDecisiveBest = 0.2;
     static constexpr double kDecisiveRatio = 0.4;
     static constexpr int kVotes = 5;
+    // Clear blobs that must agree on a turn to decide at once.
+    static constexpr int kDecisiveBlobs = 2;
+    // Votes the sums need to decide.
+    static constexpr int kMinVotes = 2;
+    // The smallest sum decides when it is at most this share of the next smallest.
+    static constexpr double kMaxSumRatio = 0.7;
 
     Step Add(const std::array<double, 4>& distances);
-    // The decided angle, or the smallest sum's after voting; false when no blob voted.
+    // The decided angle, or the smallest sum's after voting; false when too few blobs voted
+    // or the sums stay too close.
     bool Result(int* angle) const;
     // The turn with the smallest value; ties keep the earlier of 0, 90, 180, 270.
     static int BestTurn(const std::array<double, 4>& values);
 
   private:
     std::array<double, 4> sums_{};
+    std::array<int, 4> clear_{};  // clear blobs per turn
     int votes_ = 0;
     bool decided_ = false;
     int decidedAngle_ = 0;
@@ -65,6 +77,14 @@ class CDocOCR {
     // (BGR) or 4 (BGRA) channels. True when an angle was decided: 0, 90, 180 or 270, the
     // counter-clockwise turn after which the characters read upright.
     bool Detect(cv::Mat page, int* angle, bool blobsFromGrey) const;
+    // The same, telling each blob read and what the vote made of it.
+    struct BlobReading {
+        cv::Rect box;  // in the page trimmed of its left and top border
+        std::array<double, 4> distances;
+        OrientationVote::Step step;
+    };
+    bool Detect(cv::Mat page, int* angle, bool blobsFromGrey,
+                std::vector<BlobReading>* readings) const;
 
     // The boxes of the character-sized blobs of a grey page, in the order found: the ink
     // marked by the adaptive threshold (or, with `blobsFromGrey`, all that is not white),

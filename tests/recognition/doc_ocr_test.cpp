@@ -59,30 +59,62 @@ TEST_P(OrientationVoteTest, Decides) {
 
 constexpr double kFail = 1.0;  // what a failed recognition leaves
 
+// Most cases give a blob twice or beside a plain vote: one blob alone never turns a page.
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrientationVoteTest,
     ::testing::Values(
-        VoteCase{"BestAtExactly032Votes", {{0.32, 0.9, 0.9, 0.9}}, true, 0},
-        VoteCase{"BestAbove032Skipped", {{0.3200001, 0.9, 0.9, 0.9}}, false, 0},
-        VoteCase{"RatioExactly085Votes", {{0.35, 0.2975, 0.9, 0.9}}, true, 90},
-        VoteCase{"RatioAbove085Skipped", {{0.35, 0.2976, 0.9, 0.9}}, false, 0},
-        VoteCase{"DecisiveBlobBeatsEarlierVotes",
-                 {{0.9, 0.3, 0.5, 0.9}, {0.9, 0.25, 0.5, 0.9}, {0.9, 0.9, 0.05, 0.9}},
+        VoteCase{"BestAtExactly032Votes", {{0.32, 0.9, 0.9, 0.9}, {0.32, 0.9, 0.9, 0.9}}, true, 0},
+        VoteCase{"BestAbove032Skipped",
+                 {{0.3200001, 0.9, 0.9, 0.9}, {0.3200001, 0.9, 0.9, 0.9}},
+                 false,
+                 0},
+        VoteCase{
+            "RatioExactly085Votes", {{0.35, 0.2975, 0.9, 0.9}, {0.9, 0.3, 0.9, 0.9}}, true, 90},
+        VoteCase{
+            "RatioAbove085Skipped", {{0.35, 0.2976, 0.9, 0.9}, {0.9, 0.3, 0.9, 0.9}}, false, 0},
+        VoteCase{"TwoClearBlobsBeatEarlierVotes",
+                 {{0.9, 0.25, 0.9, 0.9},
+                  {0.9, 0.25, 0.9, 0.9},
+                  {0.9, 0.9, 0.05, 0.9},
+                  {0.9, 0.9, 0.06, 0.9}},
                  true,
                  180},
+        // A frame or a box that reads clearly as a character in a wrong turn.
+        VoteCase{"OneClearBlobAloneDecidesNothing", {{0.9, 0.9, 0.05, 0.9}}, false, 0},
+        VoteCase{"OneVoteAloneDecidesNothing", {{0.3, 0.9, 0.9, 0.9}}, false, 0},
+        VoteCase{"ClearBlobsInOtherTurnsOnlyVote",
+                 {{0.9, 0.9, 0.05, 0.9}, {0.05, 0.9, 0.9, 0.9}},
+                 false,
+                 0},
         VoteCase{"LowBestWithCloseSecondOnlyVotes",
                  {{0.9, 0.9, 0.9, 0.15}, {0.9, 0.2, 0.9, 0.3}},
                  true,
                  270},
         VoteCase{"ThreeVotesSumUp",
-                 {{0.3, 0.31, 0.9, 0.9}, {0.31, 0.25, 0.9, 0.9}, {0.3, 0.28, 0.9, 0.9}},
+                 {{0.3, 0.31, 0.9, 0.9}, {0.31, 0.15, 0.9, 0.9}, {0.3, 0.15, 0.9, 0.9}},
                  true,
                  90},
+        VoteCase{"CloseSumsDecideNothing",
+                 {{0.3, 0.31, 0.9, 0.9}, {0.31, 0.25, 0.9, 0.9}, {0.3, 0.28, 0.9, 0.9}},
+                 false,
+                 0},
+        VoteCase{"SumsJustFarEnoughApartDecide",
+                 {{0.2, 0.29, 0.9, 0.9}, {0.2, 0.29, 0.9, 0.9}},
+                 true,
+                 0},
+        VoteCase{"SumsJustTooCloseDecideNothing",
+                 {{0.2, 0.28, 0.9, 0.9}, {0.2, 0.28, 0.9, 0.9}},
+                 false,
+                 0},
         VoteCase{
-            "EqualSumsFor90And180Give90", {{0.9, 0.25, 0.9, 0.9}, {0.9, 0.9, 0.25, 0.9}}, true, 90},
-        VoteCase{"EqualBestFor0And270Gives0", {{0.25, 0.9, 0.9, 0.25}}, true, 0},
-        VoteCase{"SecondCappedAtOne", {{0.3, 1.5, 1.5, 1.5}}, true, 0},
-        VoteCase{"DecisiveAgainstNoMatch", {{kFail, 0.1, kFail, kFail}}, true, 90},
+            "EqualSumsDecideNothing", {{0.9, 0.25, 0.9, 0.9}, {0.9, 0.9, 0.25, 0.9}}, false, 0},
+        VoteCase{
+            "EqualBestFor0And270Gives0", {{0.1, 0.9, 0.9, 0.1}, {0.1, 0.9, 0.9, 0.1}}, true, 0},
+        VoteCase{"SecondCappedAtOne", {{0.3, 1.5, 1.5, 1.5}, {0.3, 1.5, 1.5, 1.5}}, true, 0},
+        VoteCase{"ClearAgainstNoMatch",
+                 {{kFail, 0.1, kFail, kFail}, {kFail, 0.1, kFail, kFail}},
+                 true,
+                 90},
         VoteCase{"AllRecognitionsFailing",
                  {{kFail, kFail, kFail, kFail}, {kFail, kFail, kFail, kFail}},
                  false,
@@ -93,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.3, 0.9, 0.9, 0.9},
                   {0.3, 0.9, 0.9, 0.9},
                   {0.3, 0.9, 0.9, 0.9},
+                  {0.9, 0.01, 0.9, 0.9},
                   {0.9, 0.01, 0.9, 0.9}},
                  true,
                  0}),
@@ -170,20 +203,22 @@ TEST_F(DocOcrTest, GreyAndFourChannelPages) {
 
 TEST_F(DocOcrTest, OnlyTheLeftAndTopBordersAreTrimmed) {
     const uint32_t glyph = test::TestGlyphs()[3];
-    auto pageWithGlyphAt = [&](int width, int height, cv::Point at) {
+    // Two glyphs, as one blob alone never decides.
+    auto pageWithGlyphsAt = [&](int width, int height, cv::Point a, cv::Point b) {
         cv::Mat p(height, width, CV_8UC1, cv::Scalar(255));
-        test::DrawGlyph(p, glyph, at, cv::Scalar(0), 26, 3);
+        test::DrawGlyph(p, glyph, a, cv::Scalar(0), 26, 3);
+        test::DrawGlyph(p, glyph, b, cv::Scalar(0), 26, 3);
         return p;
     };
     int angle = -1;
     // At most 60 x 60: used whole.
-    EXPECT_TRUE(ocr_.Detect(pageWithGlyphAt(60, 60, {2, 2}), &angle, false));
+    EXPECT_TRUE(ocr_.Detect(pageWithGlyphsAt(60, 60, {2, 2}, {32, 32}), &angle, false));
     EXPECT_EQ(angle, 0);
-    // 100 wide: columns 0-29 are cut, so a glyph there is never seen.
-    EXPECT_FALSE(ocr_.Detect(pageWithGlyphAt(100, 100, {2, 50}), &angle, false));
-    EXPECT_FALSE(ocr_.Detect(pageWithGlyphAt(100, 100, {50, 2}), &angle, false));
+    // 100 wide: columns 0-29 are cut, so glyphs there are never seen.
+    EXPECT_FALSE(ocr_.Detect(pageWithGlyphsAt(100, 100, {2, 10}, {2, 60}), &angle, false));
+    EXPECT_FALSE(ocr_.Detect(pageWithGlyphsAt(100, 100, {10, 2}, {60, 2}), &angle, false));
     // The right and bottom edges are kept.
-    EXPECT_TRUE(ocr_.Detect(pageWithGlyphAt(100, 100, {72, 72}), &angle, false));
+    EXPECT_TRUE(ocr_.Detect(pageWithGlyphsAt(100, 100, {72, 72}, {38, 72}), &angle, false));
     EXPECT_EQ(angle, 0);
 }
 
@@ -224,6 +259,38 @@ TEST(DocOcrEngineTest, FailedRecognitionsDecideNothing) {
     EXPECT_FALSE(
         ocr.RecognizeBlob(cv::Mat(30, 30, CV_8UC1, cv::Scalar(255)), 1, nullptr, &distances));
     EXPECT_TRUE(distances.empty());
+}
+
+// Reads every blob clearly as a character turned half a turn, as a box sometimes reads.
+class HalfTurnClassifier : public COCRInterface {
+  public:
+    bool Load(const char*) override { return true; }
+    void Release() override {}
+    bool Recognize(const unsigned char*, int, int, char* labels, int, double* distances) override {
+        static constexpr double kTurns[4] = {0.9, 0.9, 0.05, 0.9};
+        labels[0] = 'x';
+        distances[0] = kTurns[calls++ % 4];
+        return true;
+    }
+    int calls = 0;
+};
+
+TEST(DocOcrEngineTest, AShapeCountsOnceWhateverItsContours) {
+    CDocOCR ocr;
+    ASSERT_TRUE(
+        ocr.Initialize(std::make_unique<COCREngine>(std::make_unique<HalfTurnClassifier>())));
+    // A hollow square: its outer border and its hole are two near-square contours of one
+    // shape, and one shape alone turns no page.
+    cv::Mat page(300, 400, CV_8UC1, cv::Scalar(230));
+    cv::rectangle(page, {100, 100}, {160, 160}, cv::Scalar(20), 4);
+    int angle = -1;
+    std::vector<CDocOCR::BlobReading> readings;
+    EXPECT_FALSE(ocr.Detect(page, &angle, false, &readings));
+    EXPECT_EQ(readings.size(), 1u);
+    // Two squares apart are two shapes that agree.
+    cv::rectangle(page, {250, 100}, {310, 160}, cv::Scalar(20), 4);
+    EXPECT_TRUE(ocr.Detect(page, &angle, false));
+    EXPECT_EQ(angle, 180);
 }
 
 TEST(DocOcrEngineTest, WithoutTemplate) {

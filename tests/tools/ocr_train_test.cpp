@@ -120,6 +120,105 @@ TEST(OcrTrainTest, TheShippedTemplateSkipsTheBlobsOfPictures) {
     EXPECT_GE(skipped, 0.95) << "of " << blobs << " blobs";
 }
 
+// Sparse pages the template never saw: an envelope's postcode boxes and stamp box, or a
+// form's cells and tick boxes, with a few words in a font the trainer does not use. Frames
+// and boxes mostly read alike in every turn, but now and then one reads clearly as a
+// character in a wrong turn; the detector must then decide nothing rather than turn wrong.
+cv::Mat HeldOutSparsePage(bool envelope, const GlyphFont& font, SampleRandom& random) {
+    cv::Mat ink = cv::Mat::zeros(envelope ? 700 : 1300, envelope ? 1400 : 950, CV_8UC1);
+    const std::u32string words = U"收件人地址邮政编码寄件人姓名性别民族籍贯联系电话签字日期";
+    auto write = [&](int x, int baseline, int em, int count) {
+        const int from = random.Int(0, static_cast<int>(words.size()) - count);
+        for (int i = 0; i < count; ++i) {
+            const GlyphFont::Glyph g = font.Render(words[from + i], em);
+            StampGlyph(ink, g, x, baseline);
+            x += std::max(g.advance, em);
+        }
+    };
+    auto digit = [&](cv::Point at, int size) {
+        const std::string d(1, static_cast<char>('0' + random.Int(0, 9)));
+        cv::putText(ink, d, at, cv::FONT_HERSHEY_SIMPLEX, size / 30.0, cv::Scalar(255), 2,
+                    cv::LINE_AA);
+    };
+    if (envelope) {
+        const int box = random.Int(46, 60);
+        for (int b = 0; b < 6; ++b) {
+            const int x = 70 + b * (box + box / 4);
+            cv::rectangle(ink, {x, 60}, {x + box, 60 + box}, cv::Scalar(255), 2);
+            if (random.Chance(0.8)) digit({x + box / 4, 60 + box * 4 / 5}, box);
+        }
+        const int stamp = random.Int(150, 200);
+        cv::rectangle(ink, {ink.cols - stamp - 70, 50}, {ink.cols - 70, 50 + stamp},
+                      cv::Scalar(255), 2);
+        write(200, 330, random.Int(34, 44), random.Int(4, 8));
+        write(450, 480, random.Int(56, 70), 3);
+        write(450, 600, random.Int(56, 70), 5);
+    } else {
+        const int em = random.Int(26, 34), rows = random.Int(4, 7), cell = 3 * em;
+        write(250, 110, 60, 5);
+        for (int r = 0; r <= rows; ++r) {
+            cv::line(ink, {60, 200 + r * cell}, {ink.cols - 60, 200 + r * cell}, cv::Scalar(255),
+                     2);
+        }
+        for (const int x : {60, ink.cols / 2, ink.cols - 60}) {
+            cv::line(ink, {x, 200}, {x, 200 + rows * cell}, cv::Scalar(255), 2);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const int baseline = 200 + r * cell + (cell + em) / 2;
+            write(80, baseline, em, 2);
+            if (random.Chance(0.5)) {
+                // Tick boxes, each with a word beside it.
+                for (int b = 0; b < 2; ++b) {
+                    const int x = ink.cols / 2 + 30 + b * 6 * em;
+                    cv::rectangle(ink, {x, baseline - em}, {x + em, baseline}, cv::Scalar(255), 2);
+                    write(x + em + em / 3, baseline, em, 1);
+                }
+            }
+        }
+    }
+    ocrtrain::CameraLook look;
+    look.skewDegrees = random.Uniform(-3, 3);
+    look.blurSigma = random.Uniform(0.5, 1.2);
+    look.paper = random.Int(200, 240);
+    look.ink = random.Int(20, 60);
+    look.noiseSigma = 3;
+    look.jpegQuality = 85;
+    return Photograph(ink, look, random);
+}
+
+TEST(OcrTrainTest, TheShippedTemplateTurnsNoSparseHeldOutPageWrong) {
+    const FontSpec microHei{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "WenQuanYi Micro Hei",
+                            ""};
+    const auto font = GlyphFont::Open(microHei);
+    ASSERT_TRUE(font) << "no " << microHei.file << " (scripts/setup installs it)";
+    CDocOCR ocr;
+    ASSERT_TRUE(ocr.Initialize(ORBISK_SHIPPED_TEMPLATE));
+    int right = 0, none = 0;
+    std::string wrong;
+    for (int seed = 0; seed < 6; ++seed) {
+        for (const bool envelope : {true, false}) {
+            SampleRandom random(41, seed, envelope);
+            const cv::Mat upright = HeldOutSparsePage(envelope, *font, random);
+            // Lying turned clockwise by `turn`: the right answer is `turn`.
+            const cv::Mat turned[4] = {upright, RotateMat270(upright), RotateMat180(upright),
+                                       RotateMat90(upright)};
+            for (int t = 0; t < 4; ++t) {
+                int angle = -1;
+                if (!ocr.Detect(turned[t], &angle, false)) {
+                    ++none;
+                } else if (angle == 90 * t) {
+                    ++right;
+                } else {
+                    wrong += (envelope ? " envelope " : " form ") + std::to_string(seed) +
+                             " turned " + std::to_string(90 * t) + " read " +
+                             std::to_string(angle) + ";";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, "") << right << " right, " << none << " without a decision";
+}
+
 TEST(OcrTrainTest, LabelsAreTwoBytesOfGb2312) {
     EXPECT_EQ(CharacterLabel(U'的'), "\xB5\xC4");
     // Digits and Latin letters as their full-width forms.

@@ -753,13 +753,15 @@ bool Train(const TrainOptions& options, const std::string& path, TrainReport* re
         turned.push_back(std::min({r[1], r[2], r[3]}));
     }
     // The calibration, calibrated = (raw - shift) / factor: the best upright readings land
-    // near 0 and all but a few of the nearest turned readings above the detector's 0.32.
-    const double shift = Quantile(upright, options.uprightZeroQuantile);
-    double factor = (Quantile(turned, options.turnedQuantile) - shift) / options.turnedTarget;
+    // at the floor and most of the nearest turned readings above the target.
+    const double zero = Quantile(upright, options.uprightZeroQuantile);
+    double factor = (Quantile(turned, options.turnedQuantile) - zero) /
+                    (options.turnedTarget - options.uprightFloor);
     if (!(factor > 0) || !std::isfinite(factor)) {
         // No separation at all: the spread of the upright readings.
-        factor = std::max(1e-9, Quantile(upright, 0.5) - shift) / 0.1;
+        factor = std::max(1e-9, Quantile(upright, 0.5) - zero) / 0.1;
     }
+    const double shift = zero - options.uprightFloor * factor;
     const PageOutcome chosen = SimulatePages(raw, shift, factor, options.seed);
     stage("calibration chosen");
     // The background classes read a picture's blob at about `backgroundDistance` in every
@@ -810,12 +812,11 @@ bool Train(const TrainOptions& options, const std::string& path, TrainReport* re
             report->nearestTurned.Add(std::min({r[1], r[2], r[3]}));
             OrientationVote vote;
             const OrientationVote::Step step = vote.Add(r);
-            int angle = -1;
-            vote.Result(&angle);
+            const int angle = OrientationVote::BestTurn(r);
             if (step == OrientationVote::Step::kSkipped) {
                 ++report->skipped;
-            } else if (step == OrientationVote::Step::kDecided) {
-                ++(angle == 0 ? report->decidedRight : report->decidedWrong);
+            } else if (step == OrientationVote::Step::kClear) {
+                ++(angle == 0 ? report->clearRight : report->clearWrong);
             } else {
                 ++(angle == 0 ? report->votedRight : report->votedWrong);
             }
@@ -829,8 +830,8 @@ bool Train(const TrainOptions& options, const std::string& path, TrainReport* re
                     case OrientationVote::Step::kSkipped:
                         ++report->backgroundSkipped;
                         break;
-                    case OrientationVote::Step::kDecided:
-                        ++report->backgroundDecided;
+                    case OrientationVote::Step::kClear:
+                        ++report->backgroundClear;
                         break;
                     default:
                         ++report->backgroundVoted;
@@ -854,13 +855,13 @@ std::string FormatReport(const TrainReport& r) {
         << " " << r.rawTurned[2] << "\n";
     out << "simulated pages: " << r.pages << ", right " << r.pagesRight << ", wrong "
         << r.pagesWrong << "\n";
-    out << "one blob alone: decided right " << r.decidedRight << ", decided wrong "
-        << r.decidedWrong << ", votes right " << r.votedRight << ", votes wrong " << r.votedWrong
-        << ", skipped " << r.skipped << "\n";
+    out << "one blob alone: clear right " << r.clearRight << ", clear wrong " << r.clearWrong
+        << ", votes right " << r.votedRight << ", votes wrong " << r.votedWrong << ", skipped "
+        << r.skipped << "\n";
     if (r.backgroundBlobs > 0 || r.backgroundClasses > 0) {
         out << "background: " << r.backgroundClasses << " classes; blobs " << r.backgroundBlobs
-            << ": decided " << r.backgroundDecided << ", voted " << r.backgroundVoted
-            << ", skipped " << r.backgroundSkipped << "; pictures of 50-400 blobs decided "
+            << ": clear " << r.backgroundClear << ", voted " << r.backgroundVoted << ", skipped "
+            << r.backgroundSkipped << "; pictures of 50-400 blobs decided "
             << r.backgroundPagesDecided << " of " << r.backgroundPages << "\n";
     }
     out << "distance   upright  turned  nearest-turned\n";

@@ -26,11 +26,16 @@ struct TrainOptions {
     // A blob becomes a class when it is cut from at least this share of the character's
     // renders.
     double minBlobShare = 0.25;
-    // The calibration: this quantile of the upright readings lands at 0, and this quantile
-    // of the nearest turned readings at `turnedTarget`, the detector's limit for a blob.
+    // The calibration: this quantile of the upright readings lands at `uprightFloor`, and
+    // this quantile of the nearest turned readings at `turnedTarget`, below the detector's
+    // limit of 0.32 for a blob. The floor keeps the best readings off zero, so that the
+    // detector's ratio of the best to the second reading asks for a margin that noise does
+    // not give: a frame, a box or a dot that reads well in every turn (0.01 against 0.02
+    // would be a ratio of 0.5) then reads alike in every turn.
     double uprightZeroQuantile = 0.005;
+    double uprightFloor = 0.06;
     double turnedQuantile = 0.1;
-    double turnedTarget = 0.32;
+    double turnedTarget = 0.25;
     // Background classes: blobs cut from this many scenes that are not text (pictures,
     // textures, screened prints), at most `backgroundBlobsPerScene` from each, grouped
     // into `backgroundClusters` kinds; each kind becomes four classes, one in each turn, so
@@ -73,11 +78,11 @@ struct TrainReport {
     // reading, and the nearest turned reading.
     Histogram upright, turned, nearestTurned;
     // What the detector's rule makes of each calibration blob on its own.
-    long decidedRight = 0, decidedWrong = 0, votedRight = 0, votedWrong = 0, skipped = 0;
+    long clearRight = 0, clearWrong = 0, votedRight = 0, votedWrong = 0, skipped = 0;
     // Background: classes made, and what the detector's rule makes of the blobs of scenes
     // from a stream of their own, each blob on its own and as pictures of many blobs.
     int backgroundClasses = 0;
-    long backgroundBlobs = 0, backgroundDecided = 0, backgroundVoted = 0, backgroundSkipped = 0;
+    long backgroundBlobs = 0, backgroundClear = 0, backgroundVoted = 0, backgroundSkipped = 0;
     long backgroundPages = 0, backgroundPagesDecided = 0;
 };
 
