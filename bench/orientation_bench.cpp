@@ -16,6 +16,7 @@
 // --trace prints the blobs of every page ours turns wrong.
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/osdetect.h>
 
@@ -182,6 +183,9 @@ class TesseractOsd {
                (api_.SetPageSegMode(tesseract::PSM_OSD_ONLY), true);
     }
     bool Detect(const cv::Mat& image, int* angle) {
+        // Tesseract on this thread alone, as ours: its OpenMP runtime read the
+        // environment before main, so the limit is set where it runs.
+        omp_set_max_active_levels(0);
         cv::Mat grey;
         if (image.channels() == 3) {
             cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
@@ -607,8 +611,6 @@ void PreviewRate(const Options& options, const PageTexts& sc) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Tesseract on one core, as ours.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT")) qputenv("OMP_THREAD_LIMIT", "1");
     QApplication app(argc, argv);
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -646,6 +648,10 @@ int main(int argc, char** argv) {
                 "  --speed-only         the speed and the preview's rate, no accuracy table\n"
                 "  --preview-seconds N  how long the preview's rate is measured (8)\n"
                 "  --save-pages DIR     the first page of each row, as examined, into DIR\n"
+                "  --held-out           the rows of pages drawn apart from the trainer's and\n"
+                "                       the other rows' (other layouts, fonts and camera)\n"
+                "  --seed N             the held-out pages' seed (0)\n"
+                "  --trace              the blobs behind each wrong turn\n"
                 "  --verbose            a line per page\n");
             return 0;
         } else {
