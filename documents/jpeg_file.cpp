@@ -14,18 +14,17 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
-// After jpeglib.h: libjpeg's warning macros.
-#include <jerror.h>
 
 #include "core/image_header.h"
 #include "core/text_conversion.h"
 #include "documents/image_files.h"
 #include "platform/atomic_file.h"
 #include "platform/jpeg_decode_limits.h"
+#include "platform/regular_file.h"
 
 namespace orbisk {
 namespace {
@@ -184,62 +183,11 @@ unsigned char* AllocateMat(void* context, int width, int height, int channels,
     return mat->data;
 }
 
-// libjpeg's file source with a larger buffer: the decoder takes its fast road
-// through the entropy data only while a few kilobytes wait in the buffer,
-// which libjpeg's own 4 KB buffer leaves it for most of a page.
-struct LargeFileSource {
-    jpeg_source_mgr pub;
-    std::FILE* file;
-    JOCTET buffer[256 * 1024];
-};
-
-extern "C" void InitLargeSource(j_decompress_ptr) {}
-
-extern "C" boolean FillLargeSource(j_decompress_ptr cinfo) {
-    auto* source = reinterpret_cast<LargeFileSource*>(cinfo->src);
-    std::size_t read = std::fread(source->buffer, 1, sizeof(source->buffer), source->file);
-    if (read == 0) {
-        // As libjpeg's own source: a warning, then an end marker.
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        source->buffer[0] = 0xFF;
-        source->buffer[1] = JPEG_EOI;
-        read = 2;
-    }
-    source->pub.next_input_byte = source->buffer;
-    source->pub.bytes_in_buffer = read;
-    return TRUE;
-}
-
-extern "C" void SkipLargeSource(j_decompress_ptr cinfo, long count) {
-    jpeg_source_mgr* source = cinfo->src;
-    while (count > static_cast<long>(source->bytes_in_buffer)) {
-        count -= static_cast<long>(source->bytes_in_buffer);
-        (*source->fill_input_buffer)(cinfo);
-    }
-    if (count > 0) {
-        source->next_input_byte += count;
-        source->bytes_in_buffer -= static_cast<std::size_t>(count);
-    }
-}
-
-extern "C" void TermLargeSource(j_decompress_ptr) {}
-
-void UseLargeFileSource(jpeg_decompress_struct* cinfo, LargeFileSource* source, std::FILE* file) {
-    source->pub.init_source = InitLargeSource;
-    source->pub.fill_input_buffer = FillLargeSource;
-    source->pub.skip_input_data = SkipLargeSource;
-    source->pub.resync_to_restart = jpeg_resync_to_restart;
-    source->pub.term_source = TermLargeSource;
-    source->pub.next_input_byte = nullptr;
-    source->pub.bytes_in_buffer = 0;
-    source->file = file;
-    cinfo->src = &source->pub;
-}
-
 // Decodes the whole stream at 1/8 scale into one small row, only to see
-// that every scan is there and sound. No C++ objects live in this frame;
-// the caller owns `source`, too large for a worker's stack.
-bool CheckJpegStream(std::FILE* file, LargeFileSource* source, std::int64_t maxPixels) {
+// that every scan is there and sound. The data is in memory: libjpeg's file
+// source, with its 4 KB buffer, keeps the decoder off its fast road for most
+// of a page. No C++ objects live in this frame.
+bool CheckJpegStream(const unsigned char* data, std::size_t length, std::int64_t maxPixels) {
     jpeg_decompress_struct cinfo;
     JpegErrorRecord error;
     jpeg_progress_mgr progress;
@@ -251,7 +199,7 @@ bool CheckJpegStream(std::FILE* file, LargeFileSource* source, std::int64_t maxP
     }
     jpeg_create_decompress(&cinfo);
     platform::LimitJpegDecoding(cinfo, progress);
-    UseLargeFileSource(&cinfo, source, file);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width < 1 || cinfo.image_height < 1 ||
         static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > maxPixels) {
@@ -292,18 +240,13 @@ bool HasJpegSignature(const QString& path) {
 }
 
 bool JpegFileDecodesWhole(const QString& path) {
-    // A pipe or a device would block the read or never end.
-    if (!QFileInfo(path).isFile()) {
+    // Only a regular file: a pipe or a device would block the read or never end.
+    const std::optional<QByteArray> bytes = platform::ReadRegularFile(path);
+    if (!bytes) {
         return false;
     }
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    const auto source = std::make_unique_for_overwrite<LargeFileSource>();
-    const bool whole = CheckJpegStream(file, source.get(), kMaxPagePixels);
-    std::fclose(file);
-    return whole;
+    return CheckJpegStream(reinterpret_cast<const unsigned char*>(bytes->constData()),
+                           static_cast<std::size_t>(bytes->size()), kMaxPagePixels);
 }
 
 bool WriteJpegFile(const QString& path, const cv::Mat& image, QByteArray& writtenPath,
