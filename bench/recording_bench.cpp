@@ -18,6 +18,7 @@
 #include "platform/simulated_camera.h"
 #include "platform/simulated_camera_id.h"
 #include "platform/video_registry.h"
+#include "tests/support/fast_recording_clock.h"
 #include "tests/support/null_preview.h"
 #include "video/asf_recorder.h"
 #include "video/camera_controller.h"
@@ -42,9 +43,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -122,40 +120,6 @@ long long FileSize(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_size : 0;
 }
 
-// Time that passes as fast as the recording asks for it, up to `end`; there
-// the recording rests until it is stopped.
-class FastClock : public IRecordingClock {
-  public:
-    explicit FastClock(Duration end) : end_(end) {}
-    Duration Now() override { return now_.load(); }
-    bool WaitUntil(Duration time, platform::WorkerThread::Context& context) override {
-        if (time < end_) {
-            now_ = time;
-            return !context.StopRequested();
-        }
-        now_ = end_;
-        {
-            std::lock_guard lock(mutex_);
-            reached_ = true;
-        }
-        reachedChanged_.notify_all();
-        while (context.WaitFor(std::chrono::seconds(1))) {
-        }
-        return false;
-    }
-    void WaitForTheEnd() {
-        std::unique_lock lock(mutex_);
-        reachedChanged_.wait(lock, [this] { return reached_; });
-    }
-
-  private:
-    const Duration end_;
-    std::atomic<Duration> now_{Duration::zero()};
-    std::mutex mutex_;
-    std::condition_variable reachedChanged_;
-    bool reached_ = false;
-};
-
 // The preview as the recording meets it: each RenderFrame copies out the
 // next picture.
 class PicturePreview : public test::NullPreview {
@@ -182,7 +146,7 @@ double ProcessCpuSeconds() {
 EncodeCost OurRecording(const std::vector<cv::Mat>& frames, const QString& path) {
     PicturePreview preview(frames);
     CVideoRecorder::Seams seams;
-    auto clock = std::make_shared<FastClock>(std::chrono::nanoseconds(
+    auto clock = std::make_shared<test::FastRecordingClock>(std::chrono::nanoseconds(
         static_cast<int64_t>(frames.size()) * 1'000'000'000 / kCompareFps));
     seams.clock = clock;
     seams.audio = nullptr;
@@ -192,7 +156,7 @@ EncodeCost OurRecording(const std::vector<cv::Mat>& frames, const QString& path)
                        kCompareBitRate) != 0) {
         return {};
     }
-    clock->WaitForTheEnd();
+    clock->WaitForTheLimit();
     if (recorder.Stop() != 0 || recorder.FramesWritten() != static_cast<long>(frames.size())) {
         return {};
     }

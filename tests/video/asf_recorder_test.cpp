@@ -1,5 +1,6 @@
 #include "video/asf_recorder.h"
 
+#include "tests/support/fast_recording_clock.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/null_preview.h"
 #include "tests/support/temp_dir.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -29,38 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Duration = IRecordingClock::Duration;
-
-// Time that passes only as the recording waits for it, up to a limit where
-// the recording rests until it is stopped: seconds of recording without
-// seconds of waiting.
-class FakeClock : public IRecordingClock {
-  public:
-    explicit FakeClock(Duration limit) : limit_(limit) {}
-    Duration Now() override { return now_.load(); }
-    bool WaitUntil(Duration time, platform::WorkerThread::Context& context) override {
-        if (time < limit_) {
-            const auto late = wakesLate.find(time);
-            const Duration wake = late != wakesLate.end() ? late->second : time;
-            if (wake > now_.load()) now_ = wake;
-            return !context.StopRequested();
-        }
-        now_ = limit_;
-        reached_ = true;
-        while (context.WaitFor(1000ms)) {
-        }
-        return false;
-    }
-    bool Reached() const { return reached_; }
-
-    // A wait for one of these times wakes at the time it maps to: the
-    // thread was held up.
-    std::map<Duration, Duration> wakesLate;
-
-  private:
-    const Duration limit_;
-    std::atomic<Duration> now_{Duration::zero()};
-    std::atomic<bool> reached_{false};
-};
 
 // A sine tone at full pace with the clock: by any moment exactly the
 // samples up to it have arrived.
@@ -122,7 +90,8 @@ class AsfRecording : public testing::Test {
 
     test::TempDir dir;
     QString path = dir.File("clip.asf");
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(2s);
+    std::shared_ptr<test::FastRecordingClock> clock =
+        std::make_shared<test::FastRecordingClock>(2s);
     ScriptedPreview preview;
 };
 
@@ -208,7 +177,7 @@ TEST_F(AsfRecording, SoundFromTheInputRunsAsLongAsThePicture) {
 }
 
 TEST_F(AsfRecording, FramesKeepTheRequestedRateAndSkipOnlyWhenFarBehind) {
-    clock = std::make_shared<FakeClock>(3s);
+    clock = std::make_shared<test::FastRecordingClock>(3s);
     // Held up 300 ms at 1 s: the frames catch up in their own periods.
     // Held up 800 ms at 2 s, more than the half second allowed: the
     // recording goes on at 2.8 s.
@@ -242,7 +211,7 @@ TEST_F(AsfRecording, StopDuringASlowRenderFrameReturnsSoonWithACompleteFile) {
     // Sixty seconds of frames at 200 ms each would take two minutes: a stop
     // that waited for them is far beyond the bound, which a loaded machine
     // keeps for a stop that waits for one frame.
-    clock = std::make_shared<FakeClock>(60s);
+    clock = std::make_shared<test::FastRecordingClock>(60s);
     preview.script = [](int) { return Grey(90, 640, 480); };
     preview.delay = 200ms;
     CVideoRecorder recorder(VideoOnly());
@@ -413,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AsfRecording, DiskThatFillsEndsTheRecordingAndKeepsWhatWasWritten) {
-    clock = std::make_shared<FakeClock>(60s);
+    clock = std::make_shared<test::FastRecordingClock>(60s);
     preview.script = [](int call) { return test::CoordinateFrame(640, 480, call * 8); };
     CVideoRecorder recorder(VideoOnly());
     constexpr rlim_t kLimit = 120'000;
