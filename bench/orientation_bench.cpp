@@ -4,7 +4,7 @@
 //
 //   orientation_bench [--pages N] [--threads N] [--rows TEXT] [--no-tesseract]
 //                     [--speed-only] [--preview-seconds N] [--save-pages DIR] [--verbose]
-//                     [--held-out] [--seed N] [--trace]
+//                     [--held-out] [--seed N] [--trace] [--benchmark_...]
 //
 // Every row has N pages (a quarter in each turn), each examined twice: the page cut out of
 // the frame as the orientation thread cuts it, and the whole frame. A decision of ours is
@@ -19,6 +19,8 @@
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/osdetect.h>
+
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -607,12 +609,47 @@ void PreviewRate(const Options& options, const PageTexts& sc) {
     platform::SetVideoRegistryForTesting(nullptr);
 }
 
+// Google Benchmark's options ("--benchmark_format=json", "--benchmark_min_time=...") are
+// taken as every bench takes them, so that one command runs them all; the tables below
+// are not Google Benchmark's runs, and the options change nothing in them.
+constexpr char kBenchmarkOption[] = "--benchmark_";
+
+void PrintUsage() {
+    std::printf(
+        "usage: orientation_bench [options]\n"
+        "  --pages N            pages per row, a quarter in each turn (40, at least 4)\n"
+        "  --threads N          pages examined at once (3)\n"
+        "  --rows TEXT          only the rows whose name contains TEXT\n"
+        "  --no-tesseract       leave out Tesseract's orientation detection\n"
+        "  --speed-only         the speed and the preview's rate, no accuracy table\n"
+        "  --preview-seconds N  how long the preview's rate is measured (8)\n"
+        "  --save-pages DIR     the first page of each row, as examined, into DIR\n"
+        "  --held-out           the rows of pages drawn apart from the trainer's and\n"
+        "                       the other rows' (other layouts, fonts and camera)\n"
+        "  --seed N             the held-out pages' seed (0)\n"
+        "  --trace              the blobs behind each wrong turn\n"
+        "  --verbose            a line per page\n"
+        "  --benchmark_...      Google Benchmark's options, taken and left unused\n");
+}
+
+// Hands Google Benchmark's options to its parser: a value it can't read, or an option
+// of its own family it does not know, ends the program as another bench would.
+bool TakeBenchmarkOptions(char* program, std::vector<char*> options) {
+    if (options.empty()) return true;
+    options.insert(options.begin(), program);
+    int count = static_cast<int>(options.size());
+    benchmark::Initialize(&count, options.data(), PrintUsage);
+    return !benchmark::ReportUnrecognizedArguments(count, options.data());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Options options;
+    std::vector<char*> benchmarkOptions;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -638,26 +675,19 @@ int main(int argc, char** argv) {
             options.trace = true;
         } else if (a == "--preview-seconds") {
             options.previewSeconds = std::atoi(value().c_str());
+        } else if (a.rfind(kBenchmarkOption, 0) == 0) {
+            benchmarkOptions.push_back(argv[i]);
         } else if (a == "--help" || a == "-h") {
-            std::printf(
-                "usage: orientation_bench [options]\n"
-                "  --pages N            pages per row, a quarter in each turn (40, at least 4)\n"
-                "  --threads N          pages examined at once (3)\n"
-                "  --rows TEXT          only the rows whose name contains TEXT\n"
-                "  --no-tesseract       leave out Tesseract's orientation detection\n"
-                "  --speed-only         the speed and the preview's rate, no accuracy table\n"
-                "  --preview-seconds N  how long the preview's rate is measured (8)\n"
-                "  --save-pages DIR     the first page of each row, as examined, into DIR\n"
-                "  --held-out           the rows of pages drawn apart from the trainer's and\n"
-                "                       the other rows' (other layouts, fonts and camera)\n"
-                "  --seed N             the held-out pages' seed (0)\n"
-                "  --trace              the blobs behind each wrong turn\n"
-                "  --verbose            a line per page\n");
-            return 0;
+            help = true;
         } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
         }
+    }
+    if (!TakeBenchmarkOptions(argv[0], benchmarkOptions)) return 2;
+    if (help) {
+        PrintUsage();
+        return 0;
     }
     PageTexts sc{ReadText("sc.txt"), ReadText("en.txt")};
     PageTexts tc{ReadText("tc.txt"), ReadText("en.txt")};

@@ -6,7 +6,19 @@ namespace {
 const QSize k5M(2592, 1944), k8M(3264, 2448), k10M(3742, 2806), k12M(4000, 3000),
     k10MWide(3840, 2748);
 
+bool IsHex(const QString& text) {
+    for (QChar c : text) {
+        if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<DevicePair> ParseDeviceEntry(const QString& entry) {
+    if (entry.size() != 16 || !IsHex(entry)) return std::nullopt;
+    return DevicePair{{entry.mid(0, 4), entry.mid(4, 4)}, {entry.mid(8, 4), entry.mid(12, 4)}};
+}
 
 std::span<const CameraModelRow> CameraModelTable() {
     // Lookup order: models 0, 1, 3, 4, 5, 2, 6, then the identity the model

@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <span>
@@ -14,6 +15,26 @@ struct CameraIdentity {
     QString vid;
     QString pid;
 };
+
+// A device entry of data.dat split into its two pairs.
+struct DevicePair {
+    CameraIdentity document;
+    CameraIdentity portrait;
+};
+
+// The pairs of a device entry: exactly 16 hex digits, else nothing.
+std::optional<DevicePair> ParseDeviceEntry(const QString& entry);
+
+// The first entry whose document pair `connected` reports, or nothing. Entries
+// that are not 16 hex digits are skipped.
+template <typename Connected>
+std::optional<DevicePair> FirstConnectedPair(const QStringList& entries, Connected connected) {
+    for (const QString& entry : entries) {
+        const auto pair = ParseDeviceEntry(entry);
+        if (pair && connected(pair->document)) return pair;
+    }
+    return std::nullopt;
+}
 
 // One row of the camera model table. Our own placeholder ids: the simulated
 // camera can pose as any of them.

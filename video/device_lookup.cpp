@@ -115,6 +115,11 @@ bool FindDeviceByName(const QString& name, platform::VideoDeviceInfo& device) {
     return false;
 }
 
+std::vector<platform::VideoDeviceInfo> AttachedVideoDevices() {
+    auto list = Devices();
+    return list ? std::move(*list) : std::vector<platform::VideoDeviceInfo>();
+}
+
 int CountVideoDevices(const QString& vid, const QString& pid) {
     if (vid.isEmpty() || pid.isEmpty()) {
         return -1;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // Finding, counting and naming the video devices that fit a camera identity:
 // the USB vendor and product ids as they stand in the device path ("vid_xxxx",
@@ -26,6 +27,10 @@ bool FindDeviceBySerial(platform::VideoDeviceInfo& device, const QString& vid, c
                         const QString& serial);
 // Binds the first device whose friendly name is exactly `name`.
 bool FindDeviceByName(const QString& name, platform::VideoDeviceInfo& device);
+
+// Every capture device attached, in device order; none when the list can't be
+// obtained.
+std::vector<platform::VideoDeviceInfo> AttachedVideoDevices();
 
 // -1 when VID or PID is missing; 0 when the device list can't be obtained.
 int CountVideoDevices(const QString& vid, const QString& pid);

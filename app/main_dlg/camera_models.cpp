@@ -12,13 +12,6 @@ const CameraModelRow* RowOf(const QString& vid, const QString& pid) {
     return nullptr;
 }
 
-bool IsHex(const QString& text) {
-    for (QChar c : text) {
-        if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 DefaultResolution DefaultResolutionOf(const QString& vid, const QString& pid, QSize largestFrame) {
@@ -29,11 +22,6 @@ DefaultResolution DefaultResolutionOf(const QString& vid, const QString& pid, QS
 DefaultResolution DeliveredResolution(QSize delivered) {
     const bool told = delivered.width() > 0 && delivered.height() > 0;
     return DefaultResolutionOf(QString(), QString(), told ? delivered : kFallbackResolution);
-}
-
-std::optional<DevicePair> ParseDeviceEntry(const QString& entry) {
-    if (entry.size() != 16 || !IsHex(entry)) return std::nullopt;
-    return DevicePair{{entry.mid(0, 4), entry.mid(4, 4)}, {entry.mid(8, 4), entry.mid(12, 4)}};
 }
 
 QStringList CameraIdsOf(const DevicePair& pair) {

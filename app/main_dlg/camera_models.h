@@ -10,7 +10,8 @@
 
 namespace orbisk {
 
-// The camera model table is in core/; what follows is the start-up's.
+// The camera model table and the device entries are in core/; what follows
+// is the start-up's.
 
 // The row's defaults; for an unknown camera its largest frame size (given)
 // at dpi = round(width / 12.1).
@@ -23,26 +24,6 @@ inline constexpr QSize kFallbackResolution{640, 480};
 // once open: that size (kFallbackResolution when it tells none), at the dpi
 // of an unknown camera.
 DefaultResolution DeliveredResolution(QSize delivered);
-
-// A device entry split into its two pairs.
-struct DevicePair {
-    CameraIdentity document;
-    CameraIdentity portrait;
-};
-
-// The pairs of a device entry: exactly 16 hex digits, else nothing.
-std::optional<DevicePair> ParseDeviceEntry(const QString& entry);
-
-// The first entry whose document pair `connected` reports, or nothing. Entries
-// that are not 16 hex digits are skipped.
-template <typename Connected>
-std::optional<DevicePair> FirstConnectedPair(const QStringList& entries, Connected connected) {
-    for (const QString& entry : entries) {
-        const auto pair = ParseDeviceEntry(entry);
-        if (pair && connected(pair->document)) return pair;
-    }
-    return std::nullopt;
-}
 
 // The branding record's CameraIds of a pair: portrait pid, portrait vid,
 // document pid, document vid.

@@ -16,6 +16,7 @@
 #include "platform/device_change_monitor.h"
 #include "platform/named_window.h"
 #include "platform/sound_player.h"
+#include "platform/video_registry.h"
 #include "platform/window_destroy_watch.h"
 #include "platform/worker_thread.h"
 
@@ -64,6 +65,9 @@ struct StartupEnvironment {
     QString brandingPath;  // "data.dat"
     QString settingsPath;  // "Sys.ini"
     CameraFactory cameras;
+    // The capture devices attached, whatever their ids: the start-up logs
+    // those data.dat does not list. Empty: none is told of.
+    std::function<std::vector<platform::VideoDeviceInfo>()> captureDevices;
     MessageSink messages;
     // Started when page orientation is on; it runs until its stop is asked.
     // Empty: the orientation thread with `orientationDetector` (empty: the
@@ -211,6 +215,8 @@ class COrbiskDlg : public QDialog {
     // The first device entry whose document camera is connected, and the
     // largest frame size that camera lists.
     std::optional<DevicePair> FindCameraPair(QSize& largestFrame);
+    // Logs the attached devices that data.dat does not list.
+    void NoteUnlistedDevices();
     void ChooseDefaultResolutions(const CameraIdentity& doc, QSize largestFrame);
     // Null when the branding file has no splash picture.
     std::unique_ptr<CSplashDlg> ShowSplash();

@@ -22,7 +22,9 @@
 #include "ui/fx_button.h"
 #include "ui/image_tile.h"
 #include "ui/my_combo_box.h"
+#include "video/device_lookup.h"
 #include "video/show_video.h"
+#include "video/unlisted_devices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,7 @@ StartupEnvironment StartupEnvironment::Program() {
     env.brandingPath = platform::ResourcePath(QStringLiteral("data.dat"));
     env.settingsPath = platform::SettingsFolder() + QStringLiteral("/Sys.ini");
     env.cameras = ControllerCameraFactory();
+    env.captureDevices = AttachedVideoDevices;
     env.messages = [](const QString& text, QMessageBox::Icon icon) {
         QMessageBox box(icon, QString(), text, QMessageBox::Ok);
         box.exec();
@@ -125,7 +128,8 @@ bool COrbiskDlg::OnInitDialog() {
     starting_ = true;
     setWindowIcon(m_hIcon);
     // Without the branding file no camera is known: the start-up stops there.
-    if (!LoadBranding()) Quit();
+    const bool branded = LoadBranding();
+    if (!branded) Quit();
     ShowBrandingCaption();
     ConnectOutsideParties();
     if (!LoadSettingsAndFolders()) {
@@ -135,6 +139,7 @@ bool COrbiskDlg::OnInitDialog() {
     LoadMessageTexts(m_settings.Language);
     ApplyInterfaceLanguage(m_settings.Language);
 
+    if (branded) NoteUnlistedDevices();
     QSize largestFrame;
     const std::optional<DevicePair> pair = FindCameraPair(largestFrame);
     if (!pair) return StopStartup(kMsgNoDevice);
@@ -233,6 +238,11 @@ std::optional<DevicePair> COrbiskDlg::FindCameraPair(QSize& largestFrame) {
     largestFrame = probe->LargestFrameSize(pair->document.vid, pair->document.pid);
     TheBrandingData().CameraIds = CameraIdsOf(*pair);
     return pair;
+}
+
+void COrbiskDlg::NoteUnlistedDevices() {
+    if (!env_.captureDevices) return;
+    LogUnlistedDevices(env_.captureDevices(), TheBrandingData().DeviceEntries, env_.brandingPath);
 }
 
 void COrbiskDlg::ChooseDefaultResolutions(const CameraIdentity& doc, QSize largestFrame) {

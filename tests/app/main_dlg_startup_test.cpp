@@ -6,6 +6,7 @@
 #include "platform/window_messages.h"
 #include "tests/support/case_name.h"
 #include "tests/support/input_events.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/main_window/main_window_test.h"
 #include "ui/fx_button.h"
 
@@ -107,6 +108,44 @@ TEST_F(StartupTest, NoConnectedEntryShowsNoDeviceAndQuits) {
     EXPECT_FALSE(completed_);
     EXPECT_TRUE(dlg->QuitRequested());
     EXPECT_EQ(shown_, QStringList{kNoDevice});
+}
+
+// The devices attached besides the fake cameras: a webcam data.dat does not
+// list, and the document camera of its entry.
+std::vector<platform::VideoDeviceInfo> AttachedDevices(bool withDocumentCamera) {
+    platform::VideoDeviceInfo webcam;
+    webcam.node = "/dev/video0";
+    webcam.vendorId = "046d";
+    webcam.productId = "0825";
+    webcam.friendlyName = "HD Webcam";
+    platform::VideoDeviceInfo document = webcam;
+    document.node = "/dev/video2";
+    document.vendorId = "1d6b";
+    document.productId = "0d41";
+    document.friendlyName = "Desk Camera";
+    if (withDocumentCamera) return {webcam, document};
+    return {webcam};
+}
+
+TEST_F(StartupTest, LogsTheAttachedDevicesDataDatDoesNotListWhetherOrNotItStarts) {
+    for (const bool documentCamera : {false, true}) {
+        SCOPED_TRACE(documentCamera);
+        shown_.clear();
+        if (!documentCamera)
+            cameras_.devices.clear();
+        else
+            cameras_.devices[QStringLiteral("1d6b:0d41")] = 1;
+        env_.captureDevices = [documentCamera] { return AttachedDevices(documentCamera); };
+        test::LogCapture log("orbisk.camera");
+        auto dlg = Start(kEnglish);
+        EXPECT_EQ(completed_, documentCamera);
+        EXPECT_EQ(shown_, documentCamera ? QStringList() : QStringList{kNoDevice});
+        const std::string path = dir_.File(QStringLiteral("data.dat")).toStdString();
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Has({"/dev/video0", "046d:0825", "HD Webcam", path,
+                             "add-device " + path + " 046d082500000000"}))
+            << testing::PrintToString(log.Lines());
+    }
 }
 
 TEST_F(StartupTest, AFailedOpenShowsNoDeviceAndAFailedRunTheBusyMessageWithTheStopIcon) {

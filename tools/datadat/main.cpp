@@ -8,10 +8,20 @@
 //       Appends a camera pair (document vid, pid, portrait vid, pid).
 //   orbisk-datadat dump data.dat
 //       Prints what the file holds.
+//   orbisk-datadat attached [data.dat]
+//       Whether a camera of the file (default: the one the program reads) is
+//       attached, by the program's own rule: prints the pair it would drive and
+//       exits 0, or exits 3 when none is. The devices the file does not list are
+//       logged on the standard error as the program logs them.
 #include "core/branding_data.h"
 #include "core/branding_writer.h"
+#include "core/camera_models.h"
 #include "platform/atomic_file.h"
+#include "platform/capture_device.h"
+#include "platform/program_folders.h"
 #include "tools/datadat/draw_branding.h"
+#include "video/device_lookup.h"
+#include "video/unlisted_devices.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -38,7 +48,8 @@ int Usage() {
              "                      [--devices E1;E2] [--logo PNG] [--splash PNG]\n"
              "                      [--no-splash] [--hide-label]\n"
              "       orbisk-datadat add-device FILE VVVVPPPPvvvvpppp\n"
-             "       orbisk-datadat dump FILE\n";
+             "       orbisk-datadat dump FILE\n"
+             "       orbisk-datadat attached [FILE]\n";
     return 2;
 }
 
@@ -150,6 +161,30 @@ int Dump(const QStringList& args) {
     return 0;
 }
 
+// Exit status of "attached" when no camera of the file is attached.
+constexpr int kNoneAttached = 3;
+
+int Attached(const QStringList& args) {
+    if (args.size() > 1) return Usage();
+    const QString path =
+        args.isEmpty() ? platform::ResourcePath(QStringLiteral("data.dat")) : args[0];
+    BrandingContents c;
+    if (!ReadContents(path, c)) return 1;
+    LogUnlistedDevices(AttachedVideoDevices(), c.deviceEntries, path);
+    const auto pair = FirstConnectedPair(c.deviceEntries, [](const CameraIdentity& id) {
+        return CountVideoDevices(id.vid, id.pid) > 0;
+    });
+    if (!pair) {
+        Err() << "no camera of " << path << " is attached\n";
+        return kNoneAttached;
+    }
+    platform::VideoDeviceInfo device;
+    FindDeviceByVidPid(pair->document.vid, pair->document.pid, device, 0);
+    Out() << pair->document.vid << pair->document.pid << pair->portrait.vid << pair->portrait.pid
+          << ": " << QString::fromStdString(platform::DeviceLogName(device)) << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,5 +199,6 @@ int main(int argc, char** argv) {
     if (command == "create") return Create(args);
     if (command == "add-device") return AddDevice(args);
     if (command == "dump") return Dump(args);
+    if (command == "attached") return Attached(args);
     return Usage();
 }
