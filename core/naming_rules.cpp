@@ -67,6 +67,8 @@ void EnsureFolderFor(const QString& saveFolder, const QString& path) {
 
 }  // namespace
 
+int NextIndex(int index) { return index < kMaxIndex ? index + 1 : kMaxIndex; }
+
 QString AvoidNameCollision(const QString& base, const BaseNameTaken& taken) {
     const auto isTaken = [&](const QString& candidate) {
         return taken ? taken(candidate) : AnyFileOfBaseName(candidate);

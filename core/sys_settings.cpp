@@ -173,7 +173,7 @@ const SettingsKey kSettingsKeys[] = {
     {"SOUND", "Play", &SysSettings::Play, KeyKind::LowerFlag, 1},
     {"FILE", "TypeofImageName", &SysSettings::TypeofImageName, KeyKind::Irregular, 0, nullptr,
      ReadNamingRule, WriteNamingRule},
-    {"IMAGE", "INDEX", &SysSettings::INDEX, KeyKind::Number, 0},
+    {"IMAGE", "INDEX", &SysSettings::INDEX, KeyKind::Code, kMaxIndex},
     {"FILE", "PREFIX", &SysSettings::PREFIX, KeyKind::Text, 0, "IMG"},
     {"FILE", "PRECHOOSE", &SysSettings::PRECHOOSE, KeyKind::Text, 0,
      "IMG|TXT|JPG"},  // the default list

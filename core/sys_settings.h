@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace orbisk {
@@ -34,6 +35,13 @@ enum class NamingRule : int { PrefixAndNumber = 0, DateAndTime = 1, Asked = 2 };
 // Language, stored as [Language] Current = "CN", "CNT" or "EN"
 enum class UiLanguage : int { SimplifiedChinese = 0, TraditionalChinese = 1, English = 2 };
 
+// The highest running index (INDEX). The index stays there once it is
+// reached; MakeFileName's suffixes then keep the names apart.
+inline constexpr int kMaxIndex = std::numeric_limits<int>::max();
+
+// The running index after a completed capture: one more, at most kMaxIndex.
+int NextIndex(int index);
+
 // Every user setting, one field per key of "Sys.ini" (named after the key),
 // plus a few fields that describe the current run and are never stored.
 // A plain record: dialogs and workers get copies and hand edited copies back.
@@ -53,8 +61,8 @@ struct SysSettings {
     int ROTATION = 0;  // degrees: 0, 90, 180, 270
     int COLOR = 0;     // ColourMode: 0 colour, 1 grey, 2 black and white
     QString PREFIX = QStringLiteral("IMG");
-    QString PRECHOOSE;  // prefixes offered, separated by "|"
-    int INDEX = 0;
+    QString PRECHOOSE;        // prefixes offered, separated by "|"
+    int INDEX = 0;            // 0..kMaxIndex
     int TypeofImageName = 1;  // NamingRule: 0 prefix and number, 1 date and time, 2 asked
     int CUTPAGETYPE = 0;      // CropMode: 0 none, 1 automatic, 2 custom rectangle
     IntRect Document{0, 0, 100, 100};

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/name_characters.h"
 #include "core/sys_settings.h"
 #include "core/text_conversion.h"
 
@@ -18,29 +19,10 @@ bool IsUsableBarcodeName(const QByteArray& data) {
     if (edge(data.front()) || edge(data.back())) {
         return false;
     }
-    // Control characters of both blocks (C0 with DEL, and C1).
-    for (const QChar ch : QString::fromUtf8(data)) {
-        if (ch.category() == QChar::Other_Control) {
-            return false;
-        }
+    if (CheckNameText(QString::fromUtf8(data)) != NameTextFault::None) {
+        return false;
     }
-    for (const char c : data) {
-        switch (c) {
-            case '\\':
-            case '/':
-            case ':':
-            case '*':
-            case '?':
-            case '"':
-            case '<':
-            case '>':
-            case '|':
-                return false;
-            default:
-                break;
-        }
-    }
-    return true;
+    return !data.contains('"');
 }
 
 QString BarcodeBaseName(const QString& baseName, const QByteArray& data) {

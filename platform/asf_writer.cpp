@@ -322,6 +322,12 @@ bool AsfWriter::Impl::Encode(AVCodecContext* codec, AVStream* stream, const AVFr
         if (rc < 0) {
             return FailAv("encoding", rc);
         }
+        // The encoders leave the duration out, and the muxer ends the file
+        // where the last packet ends: without it the last frame would not
+        // count. A picture lasts one period, a sound packet its samples.
+        if (packet->duration == 0) {
+            packet->duration = codec->codec_type == AVMEDIA_TYPE_AUDIO ? codec->frame_size : 1;
+        }
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         if (const int w = av_interleaved_write_frame(format, packet); w < 0) {

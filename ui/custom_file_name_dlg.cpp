@@ -21,6 +21,12 @@ constexpr platform::LanguageText kEmpty = {"文件名不能为空！", "檔案�
                                            "File name is empty."};
 constexpr platform::LanguageText kTooLong = {"文件名太长！", "檔案名太長！",
                                              "File name is too long."};
+constexpr platform::LanguageText kInvisible = {
+    "文件名中不能包含换行符、制表符等不可见字符！",
+    "檔案名中不能包含換行字元、定位字元等不可見字元！",
+    "File name contains line breaks, tabs or other invisible characters."};
+constexpr platform::LanguageText kLeadingDot = {
+    "文件名不能以 \".\" 开头！", "檔案名不能以 \".\" 開頭！", "File name cannot begin with \".\"."};
 
 }  // namespace
 
@@ -55,6 +61,8 @@ void CCustomFileNameDlg::LoadTexts(int language) {
     forbiddenText_ = kForbidden.In(language);
     emptyText_ = kEmpty.In(language);
     tooLongText_ = kTooLong.In(language);
+    invisibleText_ = kInvisible.In(language);
+    leadingDotText_ = kLeadingDot.In(language);
 }
 
 void CCustomFileNameDlg::OnInitDialog() {
@@ -72,6 +80,14 @@ void CCustomFileNameDlg::OnConfirm() {
         case FileNameFault::ForbiddenCharacter:
             sink_(forbiddenText_);
             edit_->clear();
+            return;
+        case FileNameFault::InvisibleCharacter:
+            // The operator could not find them to remove them.
+            sink_(invisibleText_);
+            edit_->clear();
+            return;
+        case FileNameFault::LeadingDot:
+            sink_(leadingDotText_);
             return;
         case FileNameFault::TooLong:
             // The operator shortens what was typed.

@@ -43,6 +43,8 @@ class CCustomFileNameDlg : public QDialog {
     QString forbiddenText_;
     QString emptyText_;
     QString tooLongText_;
+    QString invisibleText_;
+    QString leadingDotText_;
     QLabel* label_ = nullptr;
     QLineEdit* edit_ = nullptr;
     std::function<void(const QString&)> sink_;

@@ -1,5 +1,7 @@
 #include "ui/file_name_rules.h"
 
+#include "core/name_characters.h"
+
 namespace orbisk {
 
 bool SplitPrefixList(const QString& text, QStringList& pieces) {
@@ -36,22 +38,9 @@ int FindExactIndex(const QStringList& items, const QString& text) {
         items, [&](const QString& item) { return item.compare(text, Qt::CaseInsensitive) == 0; });
 }
 
-bool HasForbiddenNameCharacter(const QString& name) {
-    for (const char c : kForbiddenNameCharacters) {
-        if (c != '\0' && name.contains(QLatin1Char(c))) return true;
-    }
-    return false;
-}
-
 bool IsAcceptablePrefix(const QString& prefix) {
-    if (HasForbiddenNameCharacter(prefix)) return false;
-    for (const QChar c : prefix) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
-            return false;
-        }
-    }
-    return true;
+    return CheckNameText(prefix) == NameTextFault::None &&
+           prefix.toUtf8().size() <= kMaxFileNameBytes;
 }
 
 QStringList LoadablePrefixes(const QString& list) {
@@ -62,7 +51,16 @@ QStringList LoadablePrefixes(const QString& list) {
 }
 
 FileNameFault CheckFileName(const QString& name) {
-    if (HasForbiddenNameCharacter(name)) return FileNameFault::ForbiddenCharacter;
+    switch (CheckNameText(name)) {
+        case NameTextFault::ForbiddenCharacter:
+            return FileNameFault::ForbiddenCharacter;
+        case NameTextFault::InvisibleCharacter:
+            return FileNameFault::InvisibleCharacter;
+        case NameTextFault::LeadingDot:
+            return FileNameFault::LeadingDot;
+        case NameTextFault::None:
+            break;
+    }
     if (name.toUtf8().size() > kMaxFileNameBytes) return FileNameFault::TooLong;
     if (name.isEmpty()) return FileNameFault::Empty;
     return FileNameFault::None;

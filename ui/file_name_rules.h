@@ -25,15 +25,8 @@ int FindPrefixIndex(const QStringList& items, const QString& text);
 // same order; -1 when none is.
 int FindExactIndex(const QStringList& items, const QString& text);
 
-// The characters a file name may not contain, in the order they are tested.
-inline constexpr char kForbiddenNameCharacters[] = "\\/:*?<>|";
-
-// True when `name` holds one of kForbiddenNameCharacters.
-bool HasForbiddenNameCharacter(const QString& name);
-
-// A prefix becomes part of every file name and one line of Sys.ini: it may
-// hold neither a forbidden name character nor a control character or line
-// break.
+// A prefix becomes part of every file name and one line of Sys.ini: it
+// passes CheckNameText and is no longer than a free name (kMaxFileNameBytes).
 bool IsAcceptablePrefix(const QString& prefix);
 
 // The prefixes a stored list offers: its pieces as far as it goes (as
@@ -46,9 +39,17 @@ QStringList LoadablePrefixes(const QString& list);
 inline constexpr int kMaxFileNameBytes = 200;
 
 // Why a free file name is refused.
-enum class FileNameFault { None, ForbiddenCharacter, TooLong, Empty };
+enum class FileNameFault {
+    None,
+    ForbiddenCharacter,
+    InvisibleCharacter,
+    LeadingDot,
+    TooLong,
+    Empty
+};
 
-// The first fault of `name`: forbidden characters, then length, then emptiness.
+// The first fault of `name`: what CheckNameText refuses, then length, then
+// emptiness.
 FileNameFault CheckFileName(const QString& name);
 
 }  // namespace orbisk

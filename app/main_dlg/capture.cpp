@@ -75,6 +75,12 @@ void COrbiskDlg::SyncNamingSettings() {
     m_settings.PREFIX = m_strCurrentPrefix;
 }
 
+void COrbiskDlg::AdvanceIndex() {
+    m_settings.INDEX = NextIndex(m_settings.INDEX);
+    m_nIndexEdit = NextIndex(m_nIndexEdit);
+    PushToControls();
+}
+
 void COrbiskDlg::RemoveTempFiles() {
     QFile::remove(QStringLiteral("tmp.bmp"));
     QFile::remove(QStringLiteral("tmp.jpg"));
@@ -125,9 +131,7 @@ void COrbiskDlg::Capture() {
         for (const QString& file : written) AddThumbnail(file, m_tiles, kThumbnailPicture);
     }
 
-    m_settings.INDEX += 1;
-    m_nIndexEdit += 1;
-    PushToControls();
+    AdvanceIndex();
     RemoveTempFiles();
 }
 

@@ -55,9 +55,7 @@ void COrbiskDlg::CaptureToPdf() {
             WritePdfsBeside(result.written);
         }
     }
-    m_settings.INDEX += 1;
-    m_nIndexEdit += 1;
-    PushToControls();
+    AdvanceIndex();
 }
 
 void COrbiskDlg::WritePdfsBeside(const QStringList& written) {

@@ -397,6 +397,8 @@ class COrbiskDlg : public QDialog {
     // The finished images of the current camera (for the capture variants).
     std::vector<cv::Mat> GrabAndProcessFrames();
     void SyncNamingSettings();
+    // After a completed capture command: the next running index, shown.
+    void AdvanceIndex();
     static void RemoveTempFiles();
     void PlayShutterSound();
     // Tells the operator which files of the capture are missing.

@@ -65,9 +65,7 @@ void COrbiskDlg::RecognizeText() {
         return fail(kTextNotSaved.In(m_settings.Language) + '\n' + textFile);
     }
     AddThumbnail(textFile, m_tiles, kThumbnailText);
-    m_settings.INDEX += 1;
-    m_nIndexEdit += 1;
-    PushToControls();
+    AdvanceIndex();
 }
 
 std::optional<std::string> COrbiskDlg::RecognizeFile(const QString& path) {

@@ -71,9 +71,7 @@ void COrbiskDlg::RecordVideo() {
     RestorePreviewState();
     if (!kept) return;
 
-    m_settings.INDEX += 1;
-    m_nIndexEdit += 1;
-    PushToControls();
+    AdvanceIndex();
 }
 
 void COrbiskDlg::RestorePreviewState() {

@@ -102,6 +102,18 @@ TEST_F(CaptureTest, TwoCutOutsGiveTwoNumberedFilesTwoTilesAndOneIndexStep) {
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
 }
 
+// At the largest index the number stays: the next captures take suffixes
+// instead of a negative number, and nothing is overwritten.
+TEST_F(CaptureTest, IndexAtItsMaximumStaysAndTheNextNamesTakeSuffixes) {
+    COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/INDEX=2147483647"));
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    EXPECT_EQ(Saved(), (QStringList{"IMG2147483647.jpg", "IMG2147483647_2.jpg"}));
+    EXPECT_EQ(dlg.GetSettings().INDEX, kMaxIndex);
+    EXPECT_EQ(dlg.ControlAs<QLineEdit>(IDC_INDEX_EDIT)->text(), "2147483647");
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+}
+
 // A shot taken while the preferences are open (the shooting dialog's timer
 // goes on under them) keeps its number after Confirm: the next capture must
 // not reuse its name and overwrite it.

@@ -143,6 +143,26 @@ TEST_F(NamingTest, PrefixRuleAndTempNamesAvoidCollisionsToo) {
               settings.SaveFolder + "/Tmp20260131143005_2");
 }
 
+// The running index ends at the largest int: it never turns negative, and the
+// names made at the end stay apart through their suffixes.
+TEST_F(NamingTest, IndexStopsAtItsMaximumAndTheNamesStayApart) {
+    EXPECT_EQ(NextIndex(0), 1);
+    EXPECT_EQ(NextIndex(kMaxIndex - 1), kMaxIndex);
+    EXPECT_EQ(NextIndex(kMaxIndex), kMaxIndex);
+
+    settings.TypeofImageName = int(NamingRule::PrefixAndNumber);
+    settings.PREFIX = QStringLiteral("IMG");
+    settings.INDEX = kMaxIndex;
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = settings.MakeFileName();
+        names.append(QFileInfo(name).fileName());
+        Touch(names.back() + ".jpg");
+        settings.INDEX = NextIndex(settings.INDEX);
+    }
+    EXPECT_EQ(names, (QStringList{"IMG2147483647", "IMG2147483647_2", "IMG2147483647_3"}));
+}
+
 TEST(AvoidNameCollisionTest, UsesTheGivenTest) {
     const QStringList taken{"a/b", "a/b_2"};
     EXPECT_EQ(AvoidNameCollision("a/b", [&](const QString& n) { return taken.contains(n); }),

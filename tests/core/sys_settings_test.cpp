@@ -142,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRule{"number_letters_only", "[IMAGE]\nINDEX=abc\n", FIELD(INDEX), 0},
         ReadRule{"number_negative", "[IMAGE]\nJPGQuality=-5\n", FIELD(JPGQuality), -5},
         ReadRule{"number_overflow_clamped", "[IMAGE]\nINDEX=99999999999\n", FIELD(INDEX), INT_MAX},
+        // A negative index would name files "IMG-0005".
+        ReadRule{"index_negative_is_0", "[IMAGE]\nINDEX=-5\n", FIELD(INDEX), 0},
         ReadRule{"number_empty_default", "[IMAGE]\nJPGQuality=\n", FIELD(JPGQuality), 70},
         ReadRule{"number_missing_default", "", FIELD(NoiseSize), 5},
         ReadRule{"rotation_45_is_0", "[OTHER]\nROTATION=45\n", FIELD(ROTATION), 0},

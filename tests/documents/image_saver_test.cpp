@@ -20,6 +20,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/scene_generator.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unusable_names.h"
 
 namespace orbisk {
 namespace {
@@ -424,6 +425,17 @@ TEST(BarcodeFileNameTest, RefusesNamesThatLeaveTheFolderOrSurprise) {
         EXPECT_EQ(IsUsableBarcodeName(data), usable) << data.toStdString();
     }
 }
+
+class UnusableBarcodeName : public testing::TestWithParam<test::UnusableName> {};
+
+// A code that would hide its name's characters, show it reversed or break it
+// into lines names no file, as the operator's own names don't.
+TEST_P(UnusableBarcodeName, NamesNoFile) {
+    EXPECT_FALSE(IsUsableBarcodeName(GetParam().text.toUtf8()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnusableBarcodeName, testing::ValuesIn(test::UnusableNames()),
+                         [](const auto& info) { return test::CaseName(info.param.name); });
 
 struct BarcodeNamingCase {
     const char* label;

@@ -3,6 +3,7 @@
 #include "ui/file_name_rules.h"
 
 #include "tests/support/case_name.h"
+#include "tests/support/unusable_names.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -144,6 +145,15 @@ TEST_P(FreeNameTest, AcceptsOrRefusesWithItsMessage) {
                                             "\n/ \\ : * ? < > |"});
             EXPECT_EQ(dlg.NameEdit()->text(), "");
             break;
+        case FileNameFault::InvisibleCharacter:
+            EXPECT_EQ(messages, QStringList{"File name contains line breaks, tabs or other "
+                                            "invisible characters."});
+            EXPECT_EQ(dlg.NameEdit()->text(), "");
+            break;
+        case FileNameFault::LeadingDot:
+            EXPECT_EQ(messages, QStringList{"File name cannot begin with \".\"."});
+            EXPECT_EQ(dlg.NameEdit()->text(), c.text);
+            break;
         case FileNameFault::TooLong:
             EXPECT_EQ(messages, QStringList{"File name is too long."});
             EXPECT_EQ(dlg.NameEdit()->text(), c.text);
@@ -171,6 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"greater", "a>", FileNameFault::ForbiddenCharacter},
         NameCase{"bar", "a|b", FileNameFault::ForbiddenCharacter},
         NameCase{"empty", "", FileNameFault::Empty},
+        // A line pasted whole keeps its line break; it would name the file.
+        NameCase{"pasted_line", "invoice 42\n", FileNameFault::InvisibleCharacter},
+        NameCase{"tab", "a\tb", FileNameFault::InvisibleCharacter},
+        // Shows the name reversed: "scan<U+202E>gpj.exe" reads as "scanexe.jpg".
+        NameCase{"right_to_left_override", QString::fromUtf8("scan\u202Egpj.exe"),
+                 FileNameFault::InvisibleCharacter},
+        NameCase{"dot", ".", FileNameFault::LeadingDot},
+        NameCase{"dot_dot", "..", FileNameFault::LeadingDot},
+        NameCase{"hidden", ".notes", FileNameFault::LeadingDot},
+        NameCase{"inner_dots", "a..b.", FileNameFault::None},
         NameCase{"bytes_200", QString(200, 'a'), FileNameFault::None},
         NameCase{"bytes_201", QString(201, 'a'), FileNameFault::TooLong},
         // Three bytes a character in UTF-8: 66 fit, 67 do not.
@@ -178,6 +198,31 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"chinese_201_bytes", QString(67, QChar(0x6587)), FileNameFault::TooLong},
         NameCase{"long_and_forbidden", QString(300, 'a') + ':', FileNameFault::ForbiddenCharacter}),
     [](const auto& info) { return test::CaseName(info.param.name); });
+
+class UnusableNameTest : public testing::TestWithParam<test::UnusableName> {};
+
+// The free name and the prefixes keep to one rule.
+TEST_P(UnusableNameTest, IsRefusedAsAFreeNameAndAsAPrefix) {
+    const QString& text = GetParam().text;
+    EXPECT_NE(CheckFileName(text), FileNameFault::None);
+    EXPECT_FALSE(IsAcceptablePrefix(text));
+    Editor e(2);
+    e.Confirm("IMG|" + text);
+    EXPECT_FALSE(e.kept);
+    EXPECT_EQ(e.messages, (QStringList{"Illegal file name prefix"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnusableNameTest, testing::ValuesIn(test::UnusableNames()),
+                         [](const auto& info) { return test::CaseName(info.param.name); });
+
+// A prefix is at most as long as a free name: with the number and an
+// extension the file's name still fits.
+TEST(PrefixRule, IsNoLongerThanAFreeName) {
+    EXPECT_TRUE(IsAcceptablePrefix(QString(kMaxFileNameBytes, 'a')));
+    EXPECT_FALSE(IsAcceptablePrefix(QString(kMaxFileNameBytes + 1, 'a')));
+    EXPECT_FALSE(IsAcceptablePrefix(QString(kMaxFileNameBytes / 3 + 1, QChar(0x6587))));
+    EXPECT_TRUE(IsAcceptablePrefix(QStringLiteral("x.y")));
+}
 
 TEST(FreeNameDialog, SpeaksItsLanguageAndLabelsAWatermarkName) {
     struct Case {

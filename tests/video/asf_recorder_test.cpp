@@ -325,6 +325,76 @@ INSTANTIATE_TEST_SUITE_P(Profiles, AsfProfiles,
                                          ProfileCase{"VideoOnly", false}),
                          [](const auto& info) { return info.param.name; });
 
+// 300 frames at 10 fps last 30 s, as in the file ffmpeg makes of the same
+// frames (and sound): each frame lasts its period, the last one too.
+TEST_P(AsfProfiles, LastAsLongAsFfmpegsOwnFileOfTheSameFrames) {
+    const bool sound = GetParam().sound;
+    constexpr int kWidth = 64, kHeight = 48, kFrames = 300, kRate = 44100;
+    AsfProfile profile{.video = {.framesPerSecond = 10},
+                       .audio = platform::AsfAudioFormat{kRate, 1, 64000}};
+    platform::AsfWriter writer;
+    const AsfWriterConfig config{writer, path};
+    ASSERT_EQ(sound ? ConfigureAsfProfile(profile, config, kWidth, kHeight, 100000)
+                    : ConfigureAsfProfileVideoOnly(profile, config, kWidth, kHeight, 100000),
+              kSOk);
+    QByteArray frames;
+    for (int i = 0; i < kFrames; ++i) {
+        const cv::Mat picture = Grey(i % 256, kWidth, kHeight);
+        ASSERT_TRUE(writer.WriteVideo(picture.data, static_cast<int>(picture.step), i));
+        frames.append(reinterpret_cast<const char*>(picture.data),
+                      static_cast<qsizetype>(picture.total() * picture.elemSize()));
+    }
+    const std::vector<int16_t> silence(kRate * kFrames / 10, 0);
+    if (sound) {
+        ASSERT_TRUE(writer.WriteAudio(silence.data(), static_cast<int>(silence.size())));
+    }
+    ASSERT_EQ(writer.Finish(), platform::AsfWriter::Outcome::kComplete);
+
+    const QString picturesIn = dir.File("frames.bgr");
+    const QString soundIn = dir.File("sound.s16");
+    const QString theirs = dir.File("ffmpeg.asf");
+    ASSERT_TRUE(test::WriteBytes(picturesIn, frames));
+    ASSERT_TRUE(test::WriteBytes(
+        soundIn, QByteArray(reinterpret_cast<const char*>(silence.data()),
+                            static_cast<qsizetype>(silence.size() * sizeof(int16_t)))));
+    QStringList arguments = {"-nostdin", "-v",    "error",   "-f",    "rawvideo",
+                             "-pix_fmt", "bgr24", "-s",      "64x48", "-framerate",
+                             "10",       "-i",    picturesIn};
+    if (sound)
+        arguments << "-f"
+                  << "s16le"
+                  << "-ar"
+                  << "44100"
+                  << "-ac"
+                  << "1"
+                  << "-i" << soundIn;
+    arguments << "-c:v"
+              << "wmv2"
+              << "-b:v"
+              << "100k";
+    if (sound)
+        arguments << "-c:a"
+                  << "wmav2"
+                  << "-b:a"
+                  << "64k";
+    arguments << theirs;
+    const test::ToolRun ffmpeg = test::RunOutsideTool("ffmpeg", arguments);
+    ASSERT_TRUE(ffmpeg.started && ffmpeg.exitCode == 0) << ffmpeg.errors.toStdString();
+
+    const test::Probed ours = test::Ffprobe(path);
+    const test::Probed reference = test::Ffprobe(theirs);
+    ASSERT_TRUE(ours.ran && reference.ran);
+    ASSERT_NE(ours.Stream("video"), nullptr);
+    EXPECT_EQ(ours.Stream("video")->frames, kFrames);
+    EXPECT_EQ(ours.streams.size(), reference.streams.size());
+    // With sound both files also hold the encoder's lead-in.
+    EXPECT_NEAR(ours.duration, reference.duration, 1e-3);
+    if (!sound) {
+        EXPECT_NEAR(ours.duration, 30.0, 1e-3);
+    }
+    ExpectPlaysCleanly(path);
+}
+
 TEST_F(AsfRecording, AProfileTheWriterRefusesLeavesNoFile) {
     AsfProfile profile{.video = {.framesPerSecond = 10}, .audio = std::nullopt};
     platform::AsfWriter writer;
