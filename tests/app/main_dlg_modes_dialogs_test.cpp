@@ -220,6 +220,27 @@ TEST_F(ClearedMergeTest, ASingleCaptureStaysAndTheOperatorIsToldWhere) {
     EXPECT_EQ(shown_, QStringList{"Saved, not merged:\n" + SaveFolder() + '/' + captured.front()});
 }
 
+// A pair that cannot be merged is told once, by the merge that failed.
+TEST_F(ClearedMergeTest, APairThatCannotBeMergedIsToldOnce) {
+    COrbiskDlg& dlg =
+        Start(QStringLiteral("Language/Current=EN\nOTHER/SRC=FALSE\nOTHER/MERGE=TRUE"));
+    dlg.OnCommand(IDC_CAPTURE);
+    dlg.OnCommand(IDC_CAPTURE);
+    ASSERT_NE(dlg.MergeDlg(), nullptr);
+    QStringList told;
+    dlg.MergeDlg()->SetMessageSink([&](const QString& text) { told.append(text); });
+    const QStringList captured = Saved();
+    ASSERT_TRUE(QDir().mkpath(SaveFolder() + "/IMG00000.jpg"));
+
+    dlg.ControlAs<QCheckBox>(IDC_MERGE)->click();
+
+    EXPECT_EQ(dlg.MergeDlg(), nullptr);
+    EXPECT_EQ(Saved(), captured);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Saved, not merged:\n")) << told[0].toStdString();
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+}
+
 class MergeColourTest : public test::CaptureWindowTest {};
 
 TEST_F(MergeColourTest, AColourModeReachesTheOpenMergeDialog) {
