@@ -146,8 +146,8 @@ const CImageTile* CMultiPageDlg::Tile(int tile) const {
     return tiles_[static_cast<std::size_t>(tile)].get();
 }
 
-void CMultiPageDlg::AddPage(const QString& path) {
-    if (pages_.Add(path, Settings.COLOR)) {
+void CMultiPageDlg::AddPage(const QString& path, int colourMode) {
+    if (pages_.Add(path, colourMode)) {
         RefreshTiles(-1);
     }
 }

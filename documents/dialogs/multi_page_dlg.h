@@ -34,16 +34,16 @@ class CMultiPageDlg : public QDialog {
     CMultiPageDlg(QWidget* parent, int outputMode, int language);
     ~CMultiPageDlg() override;
 
-    // The main window's settings; COLOR gives each added page its type, SRC
-    // keeps the page files.
+    // The main window's settings; SRC keeps the page files.
     SysSettings Settings;
     // The file to write; in PDF mode its extension becomes ".pdf".
     QString TargetName;
     int OutputMode = 0;
 
-    // A page file saved in a collection mode; a path already collected is
+    // A page file saved in a collection mode, with the colour mode it was
+    // captured in (its page type in a TIFF); a path already collected is
     // ignored. The newest pages become visible.
-    void AddPage(const QString& path);
+    void AddPage(const QString& path, int colourMode);
 
     // Where operator messages go; by default a warning box over the dialog.
     void SetMessageSink(std::function<void(const QString&)> sink) {
