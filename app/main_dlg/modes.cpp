@@ -172,7 +172,7 @@ void COrbiskDlg::OnDestinationClicked(Destination clicked) {
     if (out.collection) m_settings.PDFORTIF = *out.collection;
     if (out.merge) m_settings.Merge = *out.merge;
     if (out.deleteMergeDlg) FinishMergeDialog();
-    if (out.deletePageDlg) m_pPageDlg.reset();
+    if (out.deletePageDlg) DeletePageDialog();
 }
 
 void COrbiskDlg::FinishMergeDialog() {
