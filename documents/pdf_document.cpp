@@ -45,11 +45,11 @@ struct PdfHandle {
 
 // Saves into a temporary file beside the target and renames it into place
 // only when the document is complete.
-bool SaveDocument(HPDF_Doc pdf, const QString& targetName) {
+bool SaveDocument(HPDF_Doc pdf, const QString& targetName, const CPdfDocument::CommitFile& commit) {
     platform::AtomicFileTarget target(targetName);
     return target.IsValid() &&
            HPDF_SaveToFile(pdf, target.TempPathEncoded().constData()) == HPDF_OK &&
-           PdfFileIsComplete(target.TempPath()) && target.Commit();
+           PdfFileIsComplete(target.TempPath()) && (commit ? commit(target) : target.Commit());
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ int CPdfDocument::WriteImages(const QStringList& paths) {
             return fail();
         }
     }
-    if (!SaveDocument(pdf, targetName_)) {
+    if (!SaveDocument(pdf, targetName_, commit_)) {
         return fail();
     }
     return 0;

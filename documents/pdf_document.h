@@ -3,6 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
+namespace orbisk::platform {
+class AtomicFileTarget;
+}
+
 namespace orbisk {
 
 // One PDF document made of image files through libharu: a page per image, the
@@ -18,6 +25,11 @@ class CPdfDocument {
     void SetTargetName(const QString& name);
     const QString& TargetName() const { return targetName_; }
 
+    // How the written document takes its name, true when it has it; by
+    // default it replaces the target.
+    using CommitFile = std::function<bool(platform::AtomicFileTarget& file)>;
+    void SetCommit(CommitFile commit) { commit_ = std::move(commit); }
+
     // Writes one page per path, in order. 0 when the whole document was
     // written; 1 when anything failed (a page that cannot be read or that
     // libharu refuses, an empty list, a target that cannot be written): then
@@ -31,6 +43,7 @@ class CPdfDocument {
 
   private:
     QString targetName_;
+    CommitFile commit_;
     unsigned lastError_ = 0;
     unsigned lastErrorDetail_ = 0;
 };

@@ -169,6 +169,43 @@ bool AtomicFileTarget::Commit() {
     return true;
 }
 
+AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& path) {
+    if (tempPath_.isEmpty() || committed_ || path.isEmpty()) {
+        return NewNameCommit::Failed;
+    }
+    const QByteArray temp = QFile::encodeName(tempPath_);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!synced) {
+        return NewNameCommit::Failed;
+    }
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) !=
+        0) {
+        if (errno == EEXIST) {
+            return NewNameCommit::NameTaken;
+        }
+        // A file system without the flag: a new link fails just as surely on
+        // a taken name.
+        if ((errno != EINVAL && errno != ENOSYS) ||
+            ::link(temp.constData(), name.constData()) != 0) {
+            return errno == EEXIST ? NewNameCommit::NameTaken : NewNameCommit::Failed;
+        }
+        ::unlink(temp.constData());
+    }
+    committed_ = true;
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool listed = folder >= 0 && ::fsync(folder) == 0;
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    return listed ? NewNameCommit::Committed : NewNameCommit::Failed;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     AtomicFileTarget target(path);
     if (!target.IsValid()) {

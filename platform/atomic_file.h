@@ -40,6 +40,14 @@ class AtomicFileTarget {
     // Renames the temporary file over the target; true on success.
     bool Commit();
 
+    enum class NewNameCommit { Committed, NameTaken, Failed };
+    // Gives the temporary file the name `path`, in the temporary file's
+    // folder, only while nothing has that name: whatever is there, even a file
+    // made a moment before, stays untouched (NameTaken), and the caller may
+    // try another name. The data and the new name are on the disk when it
+    // answers Committed. Meant for a target made on a name that was free.
+    NewNameCommit CommitAsNew(const QString& path);
+
   private:
     QString finalPath_;
     QString replacedPath_;  // finalPath_ with its symbolic links followed

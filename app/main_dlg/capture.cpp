@@ -193,7 +193,7 @@ bool COrbiskDlg::HandToCollection(const QStringList& written,
             // document it will write.
             AddThumbnail(target, m_tiles, kThumbnailPicture, file);
         }
-        m_pPageDlg->AddPage(file);
+        m_pPageDlg->AddPage(file, m_settings.COLOR);
     }
     return true;
 }

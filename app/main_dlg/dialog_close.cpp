@@ -5,6 +5,7 @@
 #include "app/main_dlg/orbisk_dlg.h"
 #include "documents/dialogs/multi_page_dlg.h"
 #include "documents/dialogs/show_image_dlg.h"
+#include "ui/image_tile.h"
 
 namespace orbisk {
 
@@ -36,8 +37,18 @@ qintptr COrbiskDlg::OnMergeDialogClosed(qintptr wParam, qintptr) {
 
 qintptr COrbiskDlg::OnPageDialogClosed(qintptr wParam, qintptr) {
     // Posted by the dialog itself, so it is no longer in a call of its own.
-    if (wParam == 0 && m_pPageDlg) m_pPageDlg.reset();
+    if (wParam == 0 && m_pPageDlg) DeletePageDialog();
     return 1;
+}
+
+void COrbiskDlg::DeletePageDialog() {
+    const QString written = m_pPageDlg->DocumentName();
+    if (!written.isEmpty()) {
+        for (const auto& tile : m_tiles) {
+            if (tile->GetPath() == m_pPageDlg->TargetName) tile->SetPath(written);
+        }
+    }
+    m_pPageDlg.reset();
 }
 
 }  // namespace orbisk

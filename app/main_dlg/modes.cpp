@@ -5,7 +5,7 @@
 #include "core/command_ids.h"
 #include "documents/dialogs/multi_page_dlg.h"
 #include "documents/dialogs/show_image_dlg.h"
-#include "platform/language_text.h"
+#include "documents/dialogs/show_image_texts.h"
 #include "platform/window_messages.h"
 #include "ui/dialog_file_name.h"
 #include "ui/my_combo_box.h"
@@ -19,14 +19,6 @@
 namespace orbisk {
 
 using namespace ids::main_dlg;
-
-namespace {
-
-// The captures of a merge left unmerged, which stay where they were saved.
-constexpr platform::LanguageText kKeptImages{"未合并，已保存：", "未合併，已儲存：",
-                                             "Saved, not merged:"};
-
-}  // namespace
 
 void COrbiskDlg::ConnectModeControls() {
     auto group = [this](std::initializer_list<int> ids) {
@@ -180,19 +172,19 @@ void COrbiskDlg::OnDestinationClicked(Destination clicked) {
     if (out.collection) m_settings.PDFORTIF = *out.collection;
     if (out.merge) m_settings.Merge = *out.merge;
     if (out.deleteMergeDlg) FinishMergeDialog();
-    if (out.deletePageDlg) m_pPageDlg.reset();
+    if (out.deletePageDlg) DeletePageDialog();
 }
 
 void COrbiskDlg::FinishMergeDialog() {
     const QStringList captured = m_pMergeDlg->Images();
     // A pair is merged as its OK does; the merged file reaches the strip with
-    // the dialog's close report, and the dialog deletes itself.
+    // the dialog's close report, and the dialog deletes itself. A merge that
+    // fails tells itself where the captures stay.
     if (captured.size() == 2) {
         m_pMergeDlg->OnBnClickedOk();
         if (m_pMergeDlg->IsClosing()) {
-            const bool merged = !m_pMergeDlg->MergedPath().isEmpty();
             m_pMergeDlg = nullptr;
-            if (merged) return;
+            return;
         }
     }
     if (m_pMergeDlg) {
@@ -201,8 +193,7 @@ void COrbiskDlg::FinishMergeDialog() {
     }
     // What was not merged stays where it was saved; the operator learns where.
     if (!captured.isEmpty() && env_.messages) {
-        env_.messages(kKeptImages.In(m_settings.Language) + '\n' + captured.join('\n'),
-                      QMessageBox::Information);
+        env_.messages(KeptImagesText(captured, m_settings.Language), QMessageBox::Information);
     }
 }
 

@@ -369,6 +369,9 @@ class COrbiskDlg : public QDialog {
     void SetMergedImagePath(const QString& path);
     qintptr OnMergeDialogClosed(qintptr wParam, qintptr lParam);
     qintptr OnPageDialogClosed(qintptr wParam, qintptr lParam);
+    // Deletes the page collection; the strip's tile of its document follows
+    // the document to the name it took.
+    void DeletePageDialog();
 
     // The image-path hand-off to a client program (image_handoff.cpp). A
     // message from another program is answered on the UI thread; the exit

@@ -562,6 +562,8 @@ void COrbiskDlg::DeleteOwnedObjects() {
     m_logoTile.reset();
     DeleteShootDialog();
     m_pPorCamera.reset();
+    // What was collected becomes its document, as when its box is cleared.
+    if (m_pPageDlg) m_pPageDlg->FinishAtExit();
     m_pPageDlg.reset();
     for (auto& tile : m_tiles) tile.reset();
     m_tiles.clear();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -13,6 +14,7 @@
 #include "core/image_header.h"
 #include "documents/pdf_document.h"
 #include "documents/print_layout.h"
+#include "documents/target_name.h"
 #include "platform/language_text.h"
 
 namespace orbisk {
@@ -20,11 +22,19 @@ namespace {
 
 constexpr platform::LanguageText kPrintFailure{"打印失败", "列印失敗", "Print failure"};
 
-bool ShowPrintDialog(QPrinter& printer) {
+// The print dialog's print to a file proposes the working folder, the
+// program's private one; the operator would never find the file there. Qt has
+// no call that proposes a file without also choosing the print to a file, so
+// the proposal goes into the dialog's own field.
+bool ShowPrintDialog(QPrinter& printer, const QString& proposedFile) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setMinMax(1, 1);
+    auto* fileField = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (fileField != nullptr && !proposedFile.isEmpty()) {
+        fileField->setText(proposedFile);
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -46,9 +56,16 @@ bool OutputFileIsWhole(const QPrinter& printer) {
 
 }  // namespace
 
+QString PrintFileProposal(const QString& saveFolder, const QString& jobName) {
+    if (saveFolder.isEmpty()) {
+        return QString();
+    }
+    const QString name = jobName.isEmpty() ? QStringLiteral("print") : jobName;
+    return saveFolder + '/' + ReplaceExtension(name, QStringLiteral(".pdf"));
+}
+
 CImagePrinter::CImagePrinter(int language)
     : failureText_(platform::IsLanguageIndex(language) ? kPrintFailure.In(language) : QString()),
-      printSetup_(ShowPrintDialog),
       messageSink_([](const QString& text) { QMessageBox::critical(nullptr, QString(), text); }) {
     log_.SetFile(QStringLiteral("log.log"));
     log_.SetTimeStamp(true);
@@ -56,11 +73,15 @@ CImagePrinter::CImagePrinter(int language)
 
 int CImagePrinter::Print(const QString& path) {
     QPrinter printer(QPrinter::HighResolution);
-    // The job's name is also what the print dialog proposes for a print to a
-    // file, in the working folder: a folder in it makes that file unwritable.
+    // The job's name also names a print to a file: a folder in it would make
+    // that file unwritable.
     printer.setDocName(QFileInfo(path).fileName());
     printer.setFromTo(1, 1);
-    if (!printSetup_ || !printSetup_(printer)) {
+    const bool go =
+        printSetup_
+            ? printSetup_(printer)
+            : ShowPrintDialog(printer, PrintFileProposal(Settings.SaveFolder, printer.docName()));
+    if (!go) {
         // Cancelled or failed alike: the operator is told, nothing is logged.
         messageSink_(failureText_);
         return 0;

@@ -49,7 +49,8 @@ class CImagePrinter {
     const QString& FailureText() const { return failureText_; }
 
     // Prepares the printer and says whether to print. By default the system's
-    // print dialog, over the active window.
+    // print dialog, over the active window; its print to a file proposes
+    // PrintFileProposal in the save folder.
     using PrintSetup = std::function<bool(QPrinter&)>;
     void SetPrintSetup(PrintSetup setup) { printSetup_ = std::move(setup); }
     // Where the failure text goes; by default a stop box without owner or caption.
@@ -67,5 +68,10 @@ class CImagePrinter {
     PrintSetup printSetup_;
     std::function<void(const QString&)> messageSink_;
 };
+
+// The file a print to a file proposes: the job's name with ".pdf" for its
+// extension, in the save folder, where the operator finds what the program
+// wrote. Empty without a save folder (the print dialog then proposes its own).
+QString PrintFileProposal(const QString& saveFolder, const QString& jobName);
 
 }  // namespace orbisk

@@ -146,8 +146,8 @@ const CImageTile* CMultiPageDlg::Tile(int tile) const {
     return tiles_[static_cast<std::size_t>(tile)].get();
 }
 
-void CMultiPageDlg::AddPage(const QString& path) {
-    if (pages_.Add(path, Settings.COLOR)) {
+void CMultiPageDlg::AddPage(const QString& path, int colourMode) {
+    if (pages_.Add(path, colourMode)) {
         RefreshTiles(-1);
     }
 }
@@ -231,13 +231,31 @@ void CMultiPageDlg::OnBnClickedCombine() {
 }
 
 bool CMultiPageDlg::WriteDocument() {
+    if (Combine()) return true;
+    messageSink_(QString::fromUtf8(MultiPageTextsFor(language_).combineFailed)
+                     .arg(CombinedFileName(OutputMode, TargetName)));
+    return false;
+}
+
+void CMultiPageDlg::FinishAtExit() {
+    if (closed_ || Combine()) return;
+    // Nothing can be tried again once the program ends: the page files stay,
+    // and the operator learns where.
+    keepPageFiles_ = true;
+    QStringList kept = pages_.Paths();
+    kept.removeIf([](const QString& page) { return !QFile::exists(page); });
+    messageSink_(QString::fromUtf8(MultiPageTextsFor(language_).pagesKept)
+                     .arg(CombinedFileName(OutputMode, TargetName)) +
+                 '\n' + kept.join('\n'));
+}
+
+bool CMultiPageDlg::Combine() {
     if (pages_.Count() == 0) return true;
     const WaitCursor wait;
-    if (!CombinePages(OutputMode, TargetName, pages_.Paths(), pages_.Types())) {
-        messageSink_(QString::fromUtf8(MultiPageTextsFor(language_).combineFailed)
-                         .arg(CombinedFileName(OutputMode, TargetName)));
-        return false;
-    }
+    const std::optional<QString> written =
+        CombinePages(OutputMode, TargetName, pages_.Paths(), pages_.Types());
+    if (!written) return false;
+    documentName_ = *written;
     return true;
 }
 
@@ -258,7 +276,7 @@ void CMultiPageDlg::OnClose() {
 }
 
 void CMultiPageDlg::DeletePageFiles() {
-    if (Settings.SRC) {
+    if (Settings.SRC || keepPageFiles_) {
         return;
     }
     for (const QString& path : pages_.Paths()) {

@@ -24,7 +24,8 @@ class CImageTile;
 // four page tiles, paging buttons, a page menu (delete, move before another
 // page), combine and cancel. Modeless; the main window creates it, assigns
 // Settings and TargetName, shows it and deletes it when it reports
-// WM_PAGE_DLG_CLOSED. Destroying it deletes the page files unless SRC is set.
+// WM_PAGE_DLG_CLOSED. Destroying it deletes the page files unless SRC is set
+// or FinishAtExit had to keep them.
 class CMultiPageDlg : public QDialog {
     Q_OBJECT
 
@@ -34,16 +35,16 @@ class CMultiPageDlg : public QDialog {
     CMultiPageDlg(QWidget* parent, int outputMode, int language);
     ~CMultiPageDlg() override;
 
-    // The main window's settings; COLOR gives each added page its type, SRC
-    // keeps the page files.
+    // The main window's settings; SRC keeps the page files.
     SysSettings Settings;
     // The file to write; in PDF mode its extension becomes ".pdf".
     QString TargetName;
     int OutputMode = 0;
 
-    // A page file saved in a collection mode; a path already collected is
+    // A page file saved in a collection mode, with the colour mode it was
+    // captured in (its page type in a TIFF); a path already collected is
     // ignored. The newest pages become visible.
-    void AddPage(const QString& path);
+    void AddPage(const QString& path, int colourMode);
 
     // Where operator messages go; by default a warning box over the dialog.
     void SetMessageSink(std::function<void(const QString&)> sink) {
@@ -68,6 +69,13 @@ class CMultiPageDlg : public QDialog {
     // The writing of OnBnClickedCombine alone: true when the document was
     // written or there was nothing to write; false after telling the operator.
     bool WriteDocument();
+    // The file the document went to (its target, or the next free name when
+    // the target was taken meanwhile); empty until it is written.
+    const QString& DocumentName() const { return documentName_; }
+    // For a collection that ends with the program: its document is written
+    // as on combine, unless it was closed already. When that fails, the
+    // operator is told where the pages stay, and they stay.
+    void FinishAtExit();
     void OnBnClickedCancel();
     // Reports the close to the parent (once) and drops the tiles.
     void OnClose();
@@ -95,6 +103,7 @@ class CMultiPageDlg : public QDialog {
     void RefreshTiles(int first);
     void Page(PageStep step);
     void DeletePageFiles();
+    bool Combine();
 
     int language_ = 0;
     CPageList pages_;
@@ -103,6 +112,8 @@ class CMultiPageDlg : public QDialog {
     QPoint lastRightClick_;
     int rightClickTile_ = 0;
     bool closed_ = false;
+    bool keepPageFiles_ = false;
+    QString documentName_;
     QMenu* pageMenu_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> buttons_;
     std::function<void(const QString&)> messageSink_;

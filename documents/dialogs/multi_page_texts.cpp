@@ -10,13 +10,16 @@ namespace {
 
 constexpr MultiPageTexts kTexts[] = {
     {"存为多页文件", "合并图像", "取消", "前一组", "前一张", "后一张", "后一组", "删除", "插入",
-     "%1之前", "无法保存合并的文件 %1。\n所有页面都已保留，请检查保存位置后重试。"},
+     "%1之前", "无法保存合并的文件 %1。\n所有页面都已保留，请检查保存位置后重试。",
+     "无法保存合并的文件 %1。\n页面已保留在："},
     {"儲存到多頁文件", "組合圖像", "取消", "前四張", "前一張", "後一張", "后四張", "删除", "插入",
-     "%1之前", "無法儲存組合的檔案 %1。\n所有頁面都已保留，請檢查儲存位置後重試。"},
+     "%1之前", "無法儲存組合的檔案 %1。\n所有頁面都已保留，請檢查儲存位置後重試。",
+     "無法儲存組合的檔案 %1。\n頁面已保留在："},
     {"Save in MultiPage File", "Combine", "Cancel", "Last Four", "Last One", "Next One",
      "Next Four", "删除", "插入", "%1之前",
      "The pages could not be combined into %1.\nAll pages are kept; check the save folder and "
-     "try again."},
+     "try again.",
+     "The pages could not be combined into %1.\nThe pages are kept:"},
 };
 
 }  // namespace

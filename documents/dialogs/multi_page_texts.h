@@ -15,6 +15,7 @@ struct MultiPageTexts {
     const char* insert;
     const char* beforePage;     // "%1" is the page number
     const char* combineFailed;  // "%1" is the file that could not be written
+    const char* pagesKept;      // at exit: "%1" as above; the page files follow
 };
 
 // By language: 0 simplified Chinese, 1 traditional Chinese, 2 English; any

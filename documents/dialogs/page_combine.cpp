@@ -2,7 +2,9 @@
 
 #include <tiffio.h>
 #include <QFile>
+#include <QFileInfo>
 
+#include "core/sys_settings.h"
 #include "documents/image_files.h"
 #include "documents/pdf_document.h"
 #include "documents/target_name.h"
@@ -26,28 +28,83 @@ int CountTiffPages(const QString& path) {
     return pages;
 }
 
-// The pages go into a temporary file beside the target, which replaces the
-// target only once a reader finds every page in it.
-bool CombineToTiff(const QString& target, const QStringList& pages, const std::vector<int>& types) {
+// Anything of that name, a dangling link too, keeps the name from us.
+bool NameTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// `path` when nothing has that name, else the first free of its name with
+// "_2", "_3", ... before the extension.
+QString FreeName(const QString& path) {
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype cut = dot > nameStart ? dot : path.size();
+    const QString extension = path.mid(cut);
+    return AvoidNameCollision(path.left(cut),
+                              [&](const QString& base) { return NameTaken(base + extension); }) +
+           extension;
+}
+
+// Gives the written document its name, or the next free one when the name is
+// taken meanwhile; the name it has, or nothing.
+std::optional<QString> CommitUnderFreeName(platform::AtomicFileTarget& file, const QString& name) {
+    constexpr int kAttempts = 100;  // each taken name was free a moment before
+    QString candidate = name;
+    for (int i = 0; i < kAttempts; ++i) {
+        switch (file.CommitAsNew(candidate)) {
+            case platform::AtomicFileTarget::NewNameCommit::Committed:
+                return candidate;
+            case platform::AtomicFileTarget::NewNameCommit::NameTaken:
+                candidate = FreeName(candidate);
+                break;
+            case platform::AtomicFileTarget::NewNameCommit::Failed:
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The pages go into a temporary file beside the target, which takes its name
+// only once a reader finds every page in it.
+std::optional<QString> CombineToTiff(const QString& target, const QStringList& pages,
+                                     const std::vector<int>& types) {
     if (types.size() != static_cast<std::size_t>(pages.size())) {
-        return false;
+        return std::nullopt;
     }
     platform::AtomicFileTarget file(target);
     if (!file.IsValid()) {
-        return false;
+        return std::nullopt;
     }
     CTiffWriter writer;
     if (!writer.Open(file.TempPath(), 1)) {
-        return false;
+        return std::nullopt;
     }
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const cv::Mat page = ReadImageFile(pages[i]);
         if (page.empty() || !writer.AppendPageToFile(file.TempPath(), page, types[i])) {
-            return false;
+            return std::nullopt;
         }
     }
     writer.Close();
-    return CountTiffPages(file.TempPath()) == pages.size() && file.Commit();
+    if (CountTiffPages(file.TempPath()) != pages.size()) {
+        return std::nullopt;
+    }
+    return CommitUnderFreeName(file, target);
+}
+
+std::optional<QString> CombineToPdf(const QString& target, const QStringList& pages) {
+    CPdfDocument document;
+    document.SetTargetName(target);
+    std::optional<QString> written;
+    document.SetCommit([&](platform::AtomicFileTarget& file) {
+        written = CommitUnderFreeName(file, document.TargetName());
+        return written.has_value();
+    });
+    if (document.WriteImages(pages) != 0) {
+        return std::nullopt;
+    }
+    return written;
 }
 
 }  // namespace
@@ -56,20 +113,22 @@ QString CombinedFileName(int outputMode, const QString& target) {
     return outputMode == kCombineToPdf ? ReplaceExtension(target, QStringLiteral(".pdf")) : target;
 }
 
-bool CombinePages(int outputMode, const QString& target, const QStringList& pages,
-                  const std::vector<int>& types) {
+std::optional<QString> CombinePages(int outputMode, const QString& target, const QStringList& pages,
+                                    const std::vector<int>& types) {
     if (pages.isEmpty() || target.isEmpty()) {
-        return false;
+        return std::nullopt;
     }
+    // A free name from the start: the temporary file then takes no other
+    // file's mode. Should the name be taken while the document is written,
+    // the commit moves on to the next free one.
+    const QString name = FreeName(CombinedFileName(outputMode, target));
     if (outputMode == kCombineToTiff) {
-        return CombineToTiff(target, pages, types);
+        return CombineToTiff(name, pages, types);
     }
     if (outputMode == kCombineToPdf) {
-        CPdfDocument document;
-        document.SetTargetName(target);
-        return document.WriteImages(pages) == 0;
+        return CombineToPdf(name, pages);
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace orbisk

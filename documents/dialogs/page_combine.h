@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace orbisk {
@@ -17,10 +18,13 @@ QString CombinedFileName(int outputMode, const QString& target);
 
 // Combines the page files into one document at CombinedFileName: a PDF, or a
 // multi-page TIFF (200 dpi, JPEG quality 50; `types` gives each page's type).
-// All or nothing: true only when every page is in the written file; on
-// failure no file is written and an existing one stays as it was. No pages or
-// an unknown mode write nothing (false).
-bool CombinePages(int outputMode, const QString& target, const QStringList& pages,
-                  const std::vector<int>& types);
+// The document never replaces anything: when that name is taken by then (by
+// another program while the pages were collected, or while the document was
+// written), it takes the first free name with "_2", "_3", ... as the naming
+// rules number captures. All or nothing: the name written when every page is
+// in the file; on failure no file is written. No pages or an unknown mode
+// write nothing (no name).
+std::optional<QString> CombinePages(int outputMode, const QString& target, const QStringList& pages,
+                                    const std::vector<int>& types);
 
 }  // namespace orbisk

@@ -186,7 +186,9 @@ void CShowImageDlg::OnBnClickedOk() {
     mergedPath_ = saver.MergeImages(a, b, MergeBaseName, orientation_, 0);
     emit MergedImagePath(mergedPath_);
     // The captures are the only copy until the merged file exists.
-    if (!settings_.SRC && !mergedPath_.isEmpty() && QFile::exists(mergedPath_)) {
+    if (mergedPath_.isEmpty() || !QFile::exists(mergedPath_)) {
+        Tell(KeptImagesText({a, b}, language_));
+    } else if (!settings_.SRC) {
         for (const QString& source : {a, b}) {
             if (source != mergedPath_) {
                 QFile::remove(source);

@@ -12,10 +12,15 @@ const ShowImageTexts& MergeDialogTexts() {
         {"交换位置", "交換順序", "Swap"},
         {"取消", "取消", "Cancel"},
         {"确定", "確認", "OK"},
+        {"未合并，已保存：", "未合併，已儲存：", "Saved, not merged:"},
         "删除文件",
         "浏览文件",
     };
     return kTexts;
+}
+
+QString KeptImagesText(const QStringList& images, int language) {
+    return MergeDialogTexts().keptImages.In(language) + '\n' + images.join('\n');
 }
 
 }  // namespace orbisk

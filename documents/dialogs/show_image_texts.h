@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include "platform/language_text.h"
 
 namespace orbisk {
@@ -14,11 +17,17 @@ struct ShowImageTexts {
     platform::LanguageText swap;
     platform::LanguageText cancel;
     platform::LanguageText ok;
+    // The captures that were not merged, which stay where they were saved;
+    // their paths follow, one a line.
+    platform::LanguageText keptImages;
     // The tile menu reads the same in every language.
     const char* removeFile;
     const char* openFile;
 };
 
 const ShowImageTexts& MergeDialogTexts();
+
+// The kept-images text in the language, followed by `images`, one a line.
+QString KeptImagesText(const QStringList& images, int language);
 
 }  // namespace orbisk

@@ -3,7 +3,9 @@
 #include "documents/dialogs/show_image_dlg.h"
 #include "tests/app/capture_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/outside_tool.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 #include "ui/custom_file_name_dlg.h"
 #include "ui/image_tile.h"
@@ -14,10 +16,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <array>
+#include <ostream>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -118,21 +123,48 @@ struct ClearedCollectionCase {
     int pdfOrTif;
     int box;
     const char* document;
-    const char* tool;   // reads the document back
-    const char* pages;  // what it says of two pages
+    const char* nextFree;  // the document's name when its own is taken
+    const char* tool;      // reads the document back
+    const char* pages;     // what it says of two pages
+};
+
+void PrintTo(const ClearedCollectionCase& c, std::ostream* os) { *os << c.name; }
+
+// The document of two pages, as a reader someone else wrote finds it.
+void ExpectTwoPages(const ClearedCollectionCase& c, const QString& document) {
+    const test::ToolRun run = test::RunOutsideTool(c.tool, {document});
+    ASSERT_TRUE(run.started) << c.tool << " is missing";
+    EXPECT_EQ(run.exitCode, 0) << run.output.constData();
+    EXPECT_EQ(QString::fromUtf8(run.output).count(QString::fromUtf8(c.pages)),
+              c.pdfOrTif == int(CollectionMode::OnePdf) ? 1 : 2)
+        << run.output.constData();
+}
+
+const ClearedCollectionCase kCollectionCases[] = {
+    {"one_pdf", int(CollectionMode::OnePdf), IDC_ONE_PDF, "IMG00000.pdf", "IMG00000_2.pdf",
+     "pdfinfo", "Pages:           2"},
+    {"multi_page_tif", int(CollectionMode::MultiPageTif), IDC_MULTI_PAGE_TIF, "IMG00000.tif",
+     "IMG00000_2.tif", "tiffinfo", "TIFF Directory at offset"},
 };
 
 class ClearedCollectionTest : public test::CaptureWindowTest,
-                              public testing::WithParamInterface<ClearedCollectionCase> {};
+                              public testing::WithParamInterface<ClearedCollectionCase> {
+  protected:
+    // The window collecting two pages in the case's mode, "keep sources" off.
+    COrbiskDlg& CollectTwoPages(const QString& keys = QString()) {
+        COrbiskDlg& dlg = Start(
+            QStringLiteral("OTHER/SRC=FALSE\nIMAGE/PDFORTIF=%1\n").arg(GetParam().pdfOrTif) + keys);
+        dlg.OnCommand(IDC_CAPTURE);
+        dlg.OnCommand(IDC_CAPTURE);
+        EXPECT_NE(dlg.PageDlg(), nullptr);
+        EXPECT_EQ(Saved().size(), 2);
+        return dlg;
+    }
+};
 
 TEST_P(ClearedCollectionTest, WritesTheDocumentItsTileStandsFor) {
     const ClearedCollectionCase& c = GetParam();
-    COrbiskDlg& dlg = Start(QStringLiteral("OTHER/SRC=FALSE\nIMAGE/PDFORTIF=%1").arg(c.pdfOrTif));
-    dlg.OnCommand(IDC_CAPTURE);
-    dlg.OnCommand(IDC_CAPTURE);
-    ASSERT_NE(dlg.PageDlg(), nullptr);
-    const QStringList pages = Saved();
-    ASSERT_EQ(pages.size(), 2);
+    COrbiskDlg& dlg = CollectTwoPages();
 
     dlg.ControlAs<QCheckBox>(c.box)->click();
 
@@ -144,43 +176,136 @@ TEST_P(ClearedCollectionTest, WritesTheDocumentItsTileStandsFor) {
     const QString document = SaveFolder() + '/' + c.document;
     EXPECT_EQ(Saved(), QStringList{c.document});
     EXPECT_EQ(dlg.Tiles()[0]->GetPath(), document);
-    const test::ToolRun run = test::RunOutsideTool(c.tool, {document});
-    ASSERT_TRUE(run.started) << c.tool << " is missing";
-    EXPECT_EQ(run.exitCode, 0) << run.output.constData();
-    EXPECT_EQ(QString::fromUtf8(run.output).count(QString::fromUtf8(c.pages)),
-              c.pdfOrTif == int(CollectionMode::OnePdf) ? 1 : 2)
-        << run.output.constData();
+    ExpectTwoPages(c, document);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Collections, ClearedCollectionTest,
-    testing::Values(ClearedCollectionCase{"one_pdf", int(CollectionMode::OnePdf), IDC_ONE_PDF,
-                                          "IMG00000.pdf", "pdfinfo", "Pages:           2"},
-                    ClearedCollectionCase{"multi_page_tif", int(CollectionMode::MultiPageTif),
-                                          IDC_MULTI_PAGE_TIF, "IMG00000.tif", "tiffinfo",
-                                          "TIFF Directory at offset"}),
-    [](const auto& info) { return test::CaseName(info.param.name); });
+// Another program wrote a file of the collection's name while the pages were
+// collected: that file stays as it was, and the document takes the next free
+// name, where its tile follows it.
+TEST_P(ClearedCollectionTest, AFileThatTookTheNameMeanwhileSurvivesCombine) {
+    const ClearedCollectionCase& c = GetParam();
+    COrbiskDlg& dlg = CollectTwoPages();
+    const QString planted = SaveFolder() + '/' + c.document;
+    ASSERT_TRUE(test::WriteBytes(planted, "another program's file"));
 
-TEST_F(ClearedCollectionTest, ADocumentThatCannotBeWrittenKeepsTheCollectionOpen) {
-    COrbiskDlg& dlg = Start(
-        QStringLiteral("OTHER/SRC=FALSE\nIMAGE/PDFORTIF=%1").arg(int(CollectionMode::OnePdf)));
-    dlg.OnCommand(IDC_CAPTURE);
-    CMultiPageDlg* collection = dlg.PageDlg();
+    dlg.PageDlg()->Button(ids::page_dlg::IDC_COMBINE)->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return dlg.PageDlg() == nullptr; }));
+
+    EXPECT_EQ(test::ReadBytes(planted), "another program's file");
+    EXPECT_EQ(Saved(), (QStringList{c.document, c.nextFree}));
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), SaveFolder() + '/' + c.nextFree);
+    ExpectTwoPages(c, SaveFolder() + '/' + c.nextFree);
+}
+
+// The program ends with the collection open: what was collected becomes its
+// document, as when its box is cleared.
+TEST_P(ClearedCollectionTest, ExitWritesTheDocument) {
+    const ClearedCollectionCase& c = GetParam();
+    COrbiskDlg& dlg = CollectTwoPages();
+    const QString folder = SaveFolder();
+
+    dlg.OnCommand(IDC_EXIT);
+    dlg.DestroyWindow();
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{c.document});
+    ExpectTwoPages(c, folder + '/' + c.document);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, ClearedCollectionTest, testing::ValuesIn(kCollectionCases),
+                         [](const auto& info) { return test::CaseName(info.param.name); });
+
+class CollectionFailureTest : public test::CaptureWindowTest {
+  protected:
+    // The open collection of two pages, whose messages are recorded in `told_`.
+    CMultiPageDlg* CollectTwoPages() {
+        COrbiskDlg& dlg = Start(QStringLiteral("Language/Current=EN\nOTHER/SRC=FALSE\n"
+                                               "IMAGE/PDFORTIF=%1")
+                                    .arg(int(CollectionMode::OnePdf)));
+        dlg.OnCommand(IDC_CAPTURE);
+        dlg.OnCommand(IDC_CAPTURE);
+        CMultiPageDlg* collection = dlg.PageDlg();
+        EXPECT_NE(collection, nullptr);
+        if (collection) {
+            collection->SetMessageSink([this](const QString& text) { told_.append(text); });
+        }
+        return collection;
+    }
+
+    QStringList told_;
+};
+
+TEST_F(CollectionFailureTest, ADocumentThatCannotBeWrittenKeepsTheCollectionOpen) {
+    CMultiPageDlg* collection = CollectTwoPages();
     ASSERT_NE(collection, nullptr);
-    QStringList told;
-    collection->SetMessageSink([&](const QString& text) { told.append(text); });
-    // A folder where the document goes.
-    ASSERT_TRUE(QDir().mkpath(SaveFolder() + "/IMG00000.pdf"));
     const QStringList before = Saved();
-
-    dlg.ControlAs<QCheckBox>(IDC_ONE_PDF)->click();
-
-    EXPECT_EQ(dlg.PageDlg(), collection);
-    EXPECT_EQ(told.size(), 1);
-    EXPECT_TRUE(dlg.ControlAs<QCheckBox>(IDC_ONE_PDF)->isChecked());
-    EXPECT_EQ(dlg.GetSettings().PDFORTIF, int(CollectionMode::OnePdf));
+    {
+        const test::FileSizeLimit fullDisk(1024);
+        dlg_->ControlAs<QCheckBox>(IDC_ONE_PDF)->click();
+    }
+    EXPECT_EQ(dlg_->PageDlg(), collection);
+    EXPECT_EQ(told_.size(), 1);
+    EXPECT_TRUE(dlg_->ControlAs<QCheckBox>(IDC_ONE_PDF)->isChecked());
+    EXPECT_EQ(dlg_->GetSettings().PDFORTIF, int(CollectionMode::OnePdf));
     EXPECT_EQ(Saved(), before);
-    EXPECT_EQ(collection->Pages().Count(), 1);
+    EXPECT_EQ(collection->Pages().Count(), 2);
+}
+
+// At exit nothing can be tried again: the pages stay, and the operator learns
+// where.
+TEST_F(CollectionFailureTest, AtExitADocumentThatCannotBeWrittenLeavesThePages) {
+    ASSERT_NE(CollectTwoPages(), nullptr);
+    const QString folder = SaveFolder();
+    const QStringList pages = Saved();
+    {
+        const test::FileSizeLimit fullDisk(1024);
+        dlg_->DestroyWindow();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), pages);
+    ASSERT_EQ(told_.size(), 1);
+    EXPECT_EQ(told_[0], "The pages could not be combined into " + folder +
+                            "/IMG00000.pdf.\nThe pages are kept:\n" + folder + '/' + pages[0] +
+                            '\n' + folder + '/' + pages[1]);
+}
+
+// A collection closed by its own buttons is not written again at exit.
+TEST_F(CollectionFailureTest, ACancelledCollectionWritesNothingAtExit) {
+    CMultiPageDlg* collection = CollectTwoPages();
+    ASSERT_NE(collection, nullptr);
+    const QString folder = SaveFolder();
+    collection->Button(ids::page_dlg::IDC_CLOSE)->click();
+    dlg_->DestroyWindow();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(told_.isEmpty());
+}
+
+// A multi-page TIFF collected in colour, then grey, then black and white:
+// each page keeps the mode it was captured in.
+class CollectionColourTest : public test::CaptureWindowTest {};
+
+TEST_F(CollectionColourTest, EachTiffPageKeepsTheColourModeOfItsCapture) {
+    COrbiskDlg& dlg = Start(QStringLiteral("OTHER/SRC=FALSE\nIMAGE/COLOR=0\nIMAGE/PDFORTIF=%1")
+                                .arg(int(CollectionMode::MultiPageTif)));
+    dlg.OnCommand(IDC_CAPTURE);
+    dlg.ControlAs<QRadioButton>(IDC_COLOR_GRAY)->click();
+    dlg.OnCommand(IDC_CAPTURE);
+    dlg.ControlAs<QRadioButton>(IDC_COLOR_MONO)->click();
+    dlg.OnCommand(IDC_CAPTURE);
+    dlg.ControlAs<QCheckBox>(IDC_MULTI_PAGE_TIF)->click();
+    ASSERT_EQ(Saved(), QStringList{"IMG00000.tif"});
+
+    const test::ToolRun run = test::RunOutsideTool("tiffinfo", {SaveFolder() + "/IMG00000.tif"});
+    ASSERT_TRUE(run.started) << "tiffinfo (libtiff-tools) is missing";
+    QStringList pages;
+    auto it = QRegularExpression(
+                  R"(Compression Scheme: (.+)\n(?:.*\n)*?\s*Photometric Interpretation: (.+))")
+                  .globalMatch(QString::fromUtf8(run.output));
+    while (it.hasNext()) {
+        const auto match = it.next();
+        pages << match.captured(1).trimmed() + " / " + match.captured(2).trimmed();
+    }
+    EXPECT_EQ(pages, (QStringList{"JPEG / RGB color", "JPEG / min-is-black",
+                                  "CCITT Group 4 / min-is-white"}))
+        << run.output.constData();
 }
 
 // Merge mode cleared while its dialog is open.
@@ -218,6 +343,27 @@ TEST_F(ClearedMergeTest, ASingleCaptureStaysAndTheOperatorIsToldWhere) {
     EXPECT_EQ(dlg.GetSettings().Merge, 0);
     EXPECT_EQ(Saved(), captured);
     EXPECT_EQ(shown_, QStringList{"Saved, not merged:\n" + SaveFolder() + '/' + captured.front()});
+}
+
+// A pair that cannot be merged is told once, by the merge that failed.
+TEST_F(ClearedMergeTest, APairThatCannotBeMergedIsToldOnce) {
+    COrbiskDlg& dlg =
+        Start(QStringLiteral("Language/Current=EN\nOTHER/SRC=FALSE\nOTHER/MERGE=TRUE"));
+    dlg.OnCommand(IDC_CAPTURE);
+    dlg.OnCommand(IDC_CAPTURE);
+    ASSERT_NE(dlg.MergeDlg(), nullptr);
+    QStringList told;
+    dlg.MergeDlg()->SetMessageSink([&](const QString& text) { told.append(text); });
+    const QStringList captured = Saved();
+    ASSERT_TRUE(QDir().mkpath(SaveFolder() + "/IMG00000.jpg"));
+
+    dlg.ControlAs<QCheckBox>(IDC_MERGE)->click();
+
+    EXPECT_EQ(dlg.MergeDlg(), nullptr);
+    EXPECT_EQ(Saved(), captured);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Saved, not merged:\n")) << told[0].toStdString();
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
 }
 
 class MergeColourTest : public test::CaptureWindowTest {};

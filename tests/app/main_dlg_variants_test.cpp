@@ -12,11 +12,14 @@
 #include "ui/image_tile.h"
 #include "video/dialogs/video_to_file_dlg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
 #include <mutex>
@@ -181,6 +184,27 @@ TEST_F(PhotocopyTest, ThePKeyPhotocopiesToo) {
     COrbiskDlg& dlg = Start();
     ASSERT_TRUE(dlg.OnCommand(ID_ACCEL_PHOTOCOPY));
     EXPECT_EQ(printed_.size(), 2);
+}
+
+// The photocopy's print dialog proposes a print to a file in the save folder.
+class PhotocopyDialogTest : public test::CaptureWindowTest {};
+
+TEST_F(PhotocopyDialogTest, APrintToAFileIsProposedInTheSaveFolder) {
+    COrbiskDlg& dlg = Start(QStringLiteral("Language/Current=EN"));
+    QStringList fields;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (const QLineEdit* field : dialog->findChildren<QLineEdit*>()) fields << field->text();
+        dialog->reject();
+    });
+    ASSERT_TRUE(dlg.OnCommand(IDC_PHOTOCOPY));
+    const QStringList proposed = fields.filter(QRegularExpression(R"(\.pdf$)"));
+    ASSERT_EQ(proposed.size(), 1) << fields.join(" | ").toStdString();
+    EXPECT_EQ(QFileInfo(proposed[0]).path(), SaveFolder());
+    EXPECT_TRUE(QFileInfo(proposed[0]).fileName().startsWith("Tmp")) << proposed[0].toStdString();
+    EXPECT_EQ(shown_, QStringList{"Print failure"});
+    EXPECT_TRUE(Saved().isEmpty()) << "the scratch file goes";
 }
 
 // --- Text recognition --------------------------------------------------------

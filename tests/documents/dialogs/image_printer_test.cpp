@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -89,8 +93,8 @@ TEST_F(ImagePrinterTest, PrintsOnePageAndLogsTheJob) {
     EXPECT_TRUE(log.contains("Print模块bitmap:H=200,W=400")) << log.toStdString();
 }
 
-// The print dialog proposes the job's name, its extension turned into ".pdf",
-// in the working folder for a print to a file; that must be a file it can write.
+// A print to a file is named after the job, its extension turned into
+// ".pdf"; that must be a file it can write.
 TEST_F(ImagePrinterTest, TheJobIsNamedWithoutItsFolderSoAPrintToAFileWorks) {
     ASSERT_TRUE(QDir(dir_.Path()).mkdir("my.scans"));
     const QString image = BlackImage("my.scans/Tmp20261211155300.bmp", 40, 20);
@@ -108,6 +112,29 @@ TEST_F(ImagePrinterTest, TheJobIsNamedWithoutItsFolderSoAPrintToAFileWorks) {
     EXPECT_EQ(docName.toStdString(), "Tmp20261211155300.bmp");
     EXPECT_TRUE(test::PassesQpdfCheck(proposed));
     EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The system's print dialog proposes a print to a file in the save folder,
+// where the operator finds it, never in the program's private working folder.
+TEST_F(ImagePrinterTest, APrintToAFileIsProposedInTheSaveFolder) {
+    ASSERT_TRUE(QDir(dir_.Path()).mkdir("scans"));
+    CImagePrinter printer(2);
+    printer.Settings.SaveFolder = dir_.File("scans");
+    printer.SetMessageSink([this](const QString& text) { messages_ << text; });
+    QStringList fields;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        for (const QLineEdit* field : dialog->findChildren<QLineEdit*>()) fields << field->text();
+        dialog->reject();
+    });
+    EXPECT_EQ(printer.Print(BlackImage("Tmp20261211155300.bmp", 40, 20)), 0);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(fields.contains(dir_.File("scans/Tmp20261211155300.pdf")))
+        << fields.join(" | ").toStdString();
+    EXPECT_EQ(messages_, QStringList{"Print failure"}) << "cancelled";
 }
 
 struct PlacementCase {

@@ -78,7 +78,7 @@ class MultiPageDlgTest : public testing::Test {
         auto dialog = MakeDialog(mode);
         dialog->TargetName = dir_.File(target);
         for (const QString& page : pages) {
-            dialog->AddPage(page);
+            dialog->AddPage(page, int(ColourMode::Colour));
         }
         return dialog;
     }
@@ -164,8 +164,9 @@ TEST_F(MultiPageDlgTest, StripLayoutTipsAndTranslucency) {
 TEST_F(MultiPageDlgTest, SixPagesPageThroughTheButtons) {
     const QStringList pages = MakePages(6);
     const auto dialog = DialogWith(pages, kCombineToPdf);
-    dialog->AddPage(pages[2]);
+    dialog->AddPage(pages[2], int(ColourMode::Grey));
     EXPECT_EQ(dialog->Pages().Count(), 6) << "a page added twice is kept once";
+    EXPECT_EQ(dialog->Pages().Types()[2], int(ColourMode::Colour));
 
     const std::vector<int> lastFour{2, 3, 4, 5}, firstFour{0, 1, 2, 3};
     EXPECT_EQ(ShownPages(*dialog), lastFour) << "the newest pages are visible";
@@ -202,8 +203,7 @@ TEST_F(MultiPageDlgTest, MenuMovesAPageWithItsType) {
     const QStringList pages = MakePages(6);
     const auto dialog = MakeDialog(kCombineToTiff);
     for (int i = 0; i < pages.size(); ++i) {
-        dialog->Settings.COLOR = i == 4 ? int(ColourMode::BlackAndWhite) : i % 2;
-        dialog->AddPage(pages[i]);
+        dialog->AddPage(pages[i], i == 4 ? int(ColourMode::BlackAndWhite) : i % 2);
     }
     ASSERT_EQ(dialog->TilePage(2), 4);
     RightClickTile(*dialog, 2);

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <functional>
 #include <ostream>
@@ -16,6 +18,7 @@
 
 #include "documents/bilevel_tiff_writer.h"
 #include "documents/tiff_writer.h"
+#include "tests/support/case_name.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
@@ -83,6 +86,62 @@ TEST(PageCombineTest, PdfGetsItsOwnExtension) {
     EXPECT_TRUE(run.output.contains("Pages:           3")) << run.output.constData();
     EXPECT_TRUE(test::PassesQpdfCheck(dir.File("batch.pdf")));
 }
+
+// Whatever has the document's name by the time it is written, another
+// program's file, a folder or a link, stays as it was: the document takes the
+// next free name, numbered as the naming rules number captures.
+struct TakenNameCase {
+    const char* name;
+    int mode;
+    const char* target;
+    std::function<void(const QString& path)> take;
+    const char* written;
+};
+
+void PrintTo(const TakenNameCase& c, std::ostream* os) { *os << c.name; }
+
+class TakenNameTest : public testing::TestWithParam<TakenNameCase> {};
+
+TEST_P(TakenNameTest, TheDocumentTakesTheNextFreeName) {
+    const TakenNameCase& c = GetParam();
+    TempDir dir;
+    const QString taken = CombinedFileName(c.mode, dir.File(c.target));
+    c.take(taken);
+    ASSERT_TRUE(WriteBytes(dir.File("batch_2.jpg"), "a capture's page: no document"));
+    const std::optional<QString> written =
+        CombinePages(c.mode, dir.File(c.target), ThreePages(dir), kThreeTypes);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, dir.File(c.written));
+    EXPECT_TRUE(
+        RunOutsideTool(c.mode == kCombineToPdf ? "pdfinfo" : "tiffinfo", {*written}).exitCode == 0);
+    const QFileInfo info(taken);
+    EXPECT_TRUE(info.isSymLink() || info.isDir() || ReadBytes(taken) == "another program's file");
+    EXPECT_EQ(ReadBytes(dir.File("batch_2.jpg")), "a capture's page: no document");
+}
+
+const auto kPlantFile = [](const QString& path) {
+    ASSERT_TRUE(WriteBytes(path, "another program's file"));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TakenNameTest,
+    testing::Values(
+        TakenNameCase{"pdf_by_a_file", kCombineToPdf, "batch.pdf", kPlantFile, "batch_2.pdf"},
+        TakenNameCase{"tif_by_a_file", kCombineToTiff, "batch.tif", kPlantFile, "batch_2.tif"},
+        TakenNameCase{"pdf_twice_taken", kCombineToPdf, "batch.pdf",
+                      [](const QString& path) {
+                          kPlantFile(path);
+                          kPlantFile(QString(path).replace("batch", "batch_2"));
+                      },
+                      "batch_3.pdf"},
+        TakenNameCase{"pdf_by_a_folder", kCombineToPdf, "batch.pdf",
+                      [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, "batch_2.pdf"},
+        TakenNameCase{"tif_by_a_dangling_link", kCombineToTiff, "batch.tif",
+                      [](const QString& path) {
+                          ASSERT_EQ(::symlink("elsewhere.tif", QFile::encodeName(path)), 0);
+                      },
+                      "batch_2.tif"}),
+    [](const auto& info) { return test::CaseName(info.param.name); });
 
 // A page that cannot be read or written fails the whole document: no file,
 // or the older file as it was.

@@ -261,15 +261,19 @@ TEST_P(MergeModeTest, ColourModeChoosesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Modes, MergeModeTest, testing::ValuesIn(kModeCases),
                          [](const auto& info) { return test::CaseName(info.param.name); });
 
-TEST_F(ShowImageDlgTest, FailedMergeKeepsTheSources) {
+// A merge that wrote nothing keeps the captures and says where they are.
+TEST_F(ShowImageDlgTest, FailedMergeKeepsTheSourcesAndSaysWhere) {
     Open();
     AddTwo();
+    dialog_->OnBnClickedSwap();
     // A folder where the merged file should go: it cannot be written.
     ASSERT_TRUE(QDir(dir_.Path()).mkdir("merged.jpg"));
     dialog_->OnBnClickedOk();
     EXPECT_EQ(log_.mergedPaths, QStringList({QString()}));
     EXPECT_TRUE(QFile::exists(a_));
     EXPECT_TRUE(QFile::exists(b_));
+    EXPECT_EQ(messages_, QStringList{"Saved, not merged:\n" + b_ + '\n' + a_});
+    EXPECT_TRUE(dialog_->IsClosing());
 }
 
 TEST_F(ShowImageDlgTest, OkAndPrintNeedTwoImages) {
