@@ -104,8 +104,8 @@ void COrbiskDlg::SetCameraModel(const QString& vid, const QString& pid) {
 }
 
 bool COrbiskDlg::LoadSettingsAndFolders() {
-    if (!m_settings.EnsureFile(env_.settingsPath)) return false;
-    m_settings.Load();
+    // A file that cannot be read is neither used nor replaced.
+    if (!m_settings.EnsureFile(env_.settingsPath) || !m_settings.Load()) return false;
     m_settings.SaveFolder = ComputeSaveFolder(m_settings, QDate::currentDate());
     CreateDirectoryPath(m_settings.FOLDPATH);
     CreateDirectoryPath(m_settings.SaveFolder);
