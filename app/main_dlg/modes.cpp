@@ -3,6 +3,7 @@
 
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/command_ids.h"
+#include "core/path_utils.h"
 #include "documents/dialogs/multi_page_dlg.h"
 #include "documents/dialogs/show_image_dlg.h"
 #include "platform/language_text.h"
@@ -201,7 +202,7 @@ void COrbiskDlg::FinishMergeDialog() {
     }
     // What was not merged stays where it was saved; the operator learns where.
     if (!captured.isEmpty() && env_.messages) {
-        env_.messages(kKeptImages.In(m_settings.Language) + '\n' + captured.join('\n'),
+        env_.messages(kKeptImages.In(m_settings.Language) + '\n' + ShownPaths(captured),
                       QMessageBox::Information);
     }
 }

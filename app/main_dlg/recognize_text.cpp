@@ -2,6 +2,7 @@
 
 #include "app/main_dlg/background_work.h"
 #include "app/main_dlg/orbisk_dlg.h"
+#include "core/path_utils.h"
 #include "core/temp_folder.h"
 #include "documents/capture_variants.h"
 #include "documents/image_files.h"
@@ -62,7 +63,7 @@ void COrbiskDlg::RecognizeText() {
 
     const QString textFile = name + QStringLiteral(".txt");
     if (!WriteRecognizedText(textFile, QByteArray::fromStdString(*text))) {
-        return fail(kTextNotSaved.In(m_settings.Language) + '\n' + textFile);
+        return fail(kTextNotSaved.In(m_settings.Language) + '\n' + ShownPath(textFile));
     }
     AddThumbnail(textFile, m_tiles, kThumbnailText);
     m_settings.INDEX += 1;

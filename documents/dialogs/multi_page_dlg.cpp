@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "core/bitmap_resources.h"
+#include "core/path_utils.h"
 #include "documents/dialogs/multi_page_texts.h"
 #include "documents/dialogs/page_combine.h"
 #include "documents/dialogs/tile_owner.h"
@@ -235,7 +236,7 @@ bool CMultiPageDlg::WriteDocument() {
     const WaitCursor wait;
     if (!CombinePages(OutputMode, TargetName, pages_.Paths(), pages_.Types())) {
         messageSink_(QString::fromUtf8(MultiPageTextsFor(language_).combineFailed)
-                         .arg(CombinedFileName(OutputMode, TargetName)));
+                         .arg(ShownPath(CombinedFileName(OutputMode, TargetName))));
         return false;
     }
     return true;

@@ -102,6 +102,18 @@ TEST_F(CaptureTest, TwoCutOutsGiveTwoNumberedFilesTwoTilesAndOneIndexStep) {
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
 }
 
+// A storage folder of a thousand characters below a file: the capture's
+// failure names it within a length that a message box lays out at once.
+TEST_F(CaptureTest, AFailureInAVeryLongFolderIsToldShortened) {
+    ASSERT_TRUE(test::WriteBytes(dir_.File("file"), "x"));
+    COrbiskDlg& dlg = Start("FILE/FOLDPATH=" + dir_.File("file/") + QString(1000, 'x'));
+    dlg.OnCommand(IDC_CAPTURE);
+    ASSERT_FALSE(shown_.isEmpty());
+    for (const QString& text : shown_) {
+        EXPECT_LT(text.size(), 500) << text.left(200).toStdString();
+    }
+}
+
 // A shot taken while the preferences are open (the shooting dialog's timer
 // goes on under them) keeps its number after Confirm: the next capture must
 // not reuse its name and overwrite it.
