@@ -46,7 +46,8 @@ void COrbiskDlg::ConnectModeControls() {
         PrefixListStore store{[this] { return GetSettings().PRECHOOSE; },
                               [this](const QString& text) {
                                   SetPrefixList(text);
-                                  GetSettings().Save();
+                                  SysSettings stored = GetSettings();
+                                  SaveSettings(stored);
                               }};
         // The editor of the combo box speaks simplified Chinese.
         CDialogFileName editor(nullptr, 0, std::move(store));

@@ -237,6 +237,9 @@ class COrbiskDlg : public QDialog {
     void StopWorkers();
     void KeepCustomCropRects();
     bool StoreSettings();
+    // Writes Sys.ini from `settings` (settings_save.cpp). A failure is told:
+    // the settings hold for the session, or at exit its changes are lost.
+    bool SaveSettings(SysSettings& settings, bool atExit = false);
     void DeleteOwnedObjects();
     void DisconnectOutsideParties();
     // False when no sibling window heard of the exit.

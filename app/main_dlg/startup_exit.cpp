@@ -508,7 +508,7 @@ void COrbiskDlg::DestroyWindow() {
     KeepCustomCropRects();
     // A window whose start-up stopped never showed the settings: nothing of
     // it may overwrite them.
-    if (started_ && !StoreSettings()) qWarning("orbisk: Sys.ini could not be written at exit");
+    if (started_) StoreSettings();
     DeleteOwnedObjects();
     DisconnectOutsideParties();
     NotifySibling();
@@ -544,7 +544,7 @@ bool COrbiskDlg::StoreSettings() {
     m_settings.TypeofImageName = m_nNamingRule;
     m_settings.PREFIX = m_strCurrentPrefix;
     m_settings.ROTATION %= 360;
-    return m_settings.Save();
+    return SaveSettings(m_settings, true);
 }
 
 void COrbiskDlg::DeleteOwnedObjects() {
