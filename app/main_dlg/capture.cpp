@@ -76,11 +76,6 @@ void COrbiskDlg::SyncNamingSettings() {
     m_settings.PREFIX = m_strCurrentPrefix;
 }
 
-void COrbiskDlg::RemoveTempFiles() {
-    QFile::remove(QStringLiteral("tmp.bmp"));
-    QFile::remove(QStringLiteral("tmp.jpg"));
-}
-
 void COrbiskDlg::PlayShutterSound() {
     const QString path = platform::ResourcePath(QStringLiteral("paizhao.wav"));
     if (env_.playSound) {
@@ -129,7 +124,6 @@ void COrbiskDlg::Capture() {
     m_settings.INDEX += 1;
     m_nIndexEdit += 1;
     PushToControls();
-    RemoveTempFiles();
 }
 
 CaptureResult COrbiskDlg::SaveGrab(const CaptureFrames& frames, const QString& baseName) {

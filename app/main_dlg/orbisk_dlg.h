@@ -394,7 +394,6 @@ class COrbiskDlg : public QDialog {
     // The finished images of the current camera (for the capture variants).
     std::vector<cv::Mat> GrabAndProcessFrames();
     void SyncNamingSettings();
-    static void RemoveTempFiles();
     void PlayShutterSound();
     // Tells the operator which files of the capture are missing.
     void ShowWriteFailures(const QStringList& failures);

@@ -32,6 +32,9 @@ void COrbiskDlg::OnRecognizeText() { RunCaptureCommand(&COrbiskDlg::RecognizeTex
 
 void COrbiskDlg::RecognizeText() {
     if (!m_pDocCamera || m_settings.CurrentCamera != kDocumentCamera) return;
+    // The page goes to the recogniser through a scratch file, which has no
+    // place without the program's own folder.
+    if (TempFolder().isEmpty()) return Message(kMsgTempFolderFailed);
     PullFromControls();
     SyncNamingSettings();
     if (m_settings.Play) PlayShutterSound();

@@ -46,11 +46,11 @@ bool OutputFileIsWhole(const QPrinter& printer) {
 
 }  // namespace
 
-CImagePrinter::CImagePrinter(int language)
+CImagePrinter::CImagePrinter(int language, const QString& logFolder)
     : failureText_(platform::IsLanguageIndex(language) ? kPrintFailure.In(language) : QString()),
       printSetup_(ShowPrintDialog),
       messageSink_([](const QString& text) { QMessageBox::critical(nullptr, QString(), text); }) {
-    log_.SetFile(QStringLiteral("log.log"));
+    if (!logFolder.isEmpty()) log_.SetFile(logFolder + QStringLiteral("log.log"));
     log_.SetTimeStamp(true);
 }
 

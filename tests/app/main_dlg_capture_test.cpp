@@ -79,8 +79,6 @@ class CaptureTest : public test::CaptureWindowTest {};
 TEST_F(CaptureTest, TwoCutOutsGiveTwoNumberedFilesTwoTilesAndOneIndexStep) {
     cameras_.cutOuts = {test::CutOut(400, 300, 1), test::CutOut(300, 420, 2)};
     COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/INDEX=7"));
-    // The start-up made the temporary folder current.
-    for (const char* name : {"tmp.bmp", "tmp.jpg"}) test::WriteBytes(name, "x");
 
     ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
 
@@ -95,8 +93,6 @@ TEST_F(CaptureTest, TwoCutOutsGiveTwoNumberedFilesTwoTilesAndOneIndexStep) {
     EXPECT_EQ(dlg.StripCount(), 2);
     EXPECT_EQ(dlg.GetSettings().INDEX, 8);
     EXPECT_EQ(dlg.ControlAs<QLineEdit>(IDC_INDEX_EDIT)->text(), "8");
-    EXPECT_FALSE(QFile::exists("tmp.bmp"));
-    EXPECT_FALSE(QFile::exists("tmp.jpg"));
     ASSERT_EQ(sounds_.size(), 1);
     EXPECT_TRUE(sounds_[0].endsWith("/paizhao.wav"));
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
