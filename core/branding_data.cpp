@@ -1,5 +1,6 @@
 #include "core/branding_data.h"
 
+#include "core/text_cut.h"
 #include "platform/regular_file.h"
 #include "platform/text_decoding.h"
 
@@ -52,17 +53,6 @@ bool ReadPicture(const QByteArray& bytes, qsizetype& pos, std::optional<qint32> 
     return true;
 }
 
-QString CutShortText(QString text) {
-    if (text.size() > CBrandingData::kMaxShortText) {
-        qsizetype cut = CBrandingData::kMaxShortText;
-        if (text[cut - 1].isHighSurrogate()) {
-            --cut;  // never keep half of a surrogate pair
-        }
-        text.truncate(cut);
-    }
-    return text;
-}
-
 }  // namespace
 
 bool CBrandingData::ReadScrambledField(const QByteArray& bytes, qsizetype& pos, QByteArray& out) {
@@ -100,7 +90,7 @@ int CBrandingData::Load(const QString& path) {
     }
     // A pipe or a device in its place is no branding file: the start-up must
     // not wait on it.
-    const std::optional<QByteArray> bytes = platform::ReadRegularFile(path);
+    const std::optional<QByteArray> bytes = platform::ReadRegularFile(path, kMaxFileBytes);
     if (!bytes) {
         return -1;
     }
@@ -137,9 +127,9 @@ int CBrandingData::LoadFromBytes(const QByteArray& bytes) {
     pos += 4;
     if (!ReadScrambledField(bytes, pos, text)) return 0;  // reserved
     if (pos >= bytes.size() || !ReadScrambledField(bytes, pos, text)) return 0;
-    caption = CutShortText(DecodeText(text));
+    caption = CutText(DecodeText(text), kMaxShortText);
     if (pos >= bytes.size() || !ReadScrambledField(bytes, pos, text)) return 0;
-    labelText = CutShortText(DecodeText(text));
+    labelText = CutText(DecodeText(text), kMaxShortText);
     return 0;
 }
 

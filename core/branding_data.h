@@ -24,6 +24,10 @@ class CBrandingData {
   public:
     static constexpr int kMaxPictureSide = 16384;
     static constexpr int kMaxShortText = 255;  // caption and label text
+    // A logo and a splash picture of a few hundred pixels make a real file
+    // (the shipped one is 0.4 MB); even a 4K splash is 25 MB. A larger file
+    // is refused before it is read.
+    static constexpr qint64 kMaxFileBytes = qint64(64) << 20;
 
     QString link;
     QImage logo;    // Format_BGR888; null when the file has none
@@ -37,9 +41,10 @@ class CBrandingData {
     QString caption;
     QString labelText;
 
-    // -1 when the file cannot be read or one of its required parts (logo, link,
-    // splash, device entries) is damaged; 0 otherwise. An optional trailing
-    // field that is damaged counts as absent.
+    // -1 when the file cannot be read (one larger than kMaxFileBytes included)
+    // or one of its required parts (logo, link, splash, device entries) is
+    // damaged; 0 otherwise. An optional trailing field that is damaged counts
+    // as absent.
     int Load(const QString& path);
     // The same from bytes held in memory.
     int LoadFromBytes(const QByteArray& bytes);

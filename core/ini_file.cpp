@@ -1,5 +1,7 @@
 #include "core/ini_file.h"
 
+#include "core/text_cut.h"
+
 #include <QFileInfo>
 
 namespace orbisk {
@@ -13,7 +15,13 @@ bool CIniFile::SetPath(const QString& path) {
 }
 
 QString CIniFile::ReadString(const QString& section, const QString& key) const {
-    return ReadDocument().Value(section, key).value_or(QString());
+    const std::optional<platform::IniDocument> doc = ReadDocument();
+    return doc ? ReadValue(*doc, section, key) : QString();
+}
+
+QString CIniFile::ReadValue(const platform::IniDocument& doc, const QString& section,
+                            const QString& key) {
+    return CutText(doc.Value(section, key).value_or(QString()), kMaxValueLength);
 }
 
 int CIniFile::WriteString(const QString& section, const QString& key, const QString& value,
@@ -21,18 +29,24 @@ int CIniFile::WriteString(const QString& section, const QString& key, const QStr
     if (path_.isEmpty()) {
         return 0;
     }
-    platform::IniDocument doc = ReadDocument();
-    if (!create && !doc.Value(section, key).has_value()) {
+    std::optional<platform::IniDocument> doc = ReadDocument();
+    if (!doc) {
+        return 0;
+    }
+    if (!create && !doc->Value(section, key).has_value()) {
         return 1;
     }
-    doc.SetValue(section, key, value);
-    return WriteDocument(doc) ? 1 : 0;
+    doc->SetValue(section, key, value);
+    return WriteDocument(*doc) ? 1 : 0;
 }
 
-platform::IniDocument CIniFile::ReadDocument() const {
+std::optional<platform::IniDocument> CIniFile::ReadDocument() const {
     platform::IniDocument doc;
-    if (!path_.isEmpty()) {
-        doc.Load(path_);
+    if (path_.isEmpty() || !QFileInfo::exists(path_)) {
+        return doc;
+    }
+    if (!doc.Load(path_, kMaxFileBytes)) {
+        return std::nullopt;
     }
     return doc;
 }

@@ -14,8 +14,8 @@ class CLogWriter {
     static constexpr int kBufferSize = 3000;  // a message is cut to 2999 bytes
 
     // Sets the log file and enables the writer; an existing file of that name
-    // is deleted, so that each writer starts a fresh log. Relative names
-    // resolve against the current directory (the temporary folder).
+    // is deleted, so that each writer starts a fresh log: it must be a file
+    // of the program's own, named by its full path.
     void SetFile(const QString& fileName);
     void SetTimeStamp(bool on) { timeStamp_ = on; }
 

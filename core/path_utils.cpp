@@ -45,4 +45,28 @@ bool IsWritableFolder(const QString& path) {
     return probe.open() && probe.write("x", 1) == 1 && probe.flush();
 }
 
+QString ShownPath(const QString& path) {
+    if (path.size() <= kShownPathLength) {
+        return path;
+    }
+    const QString gap = QStringLiteral("\u2026");
+    const qsizetype keep = kShownPathLength - gap.size();
+    // Never half of a surrogate pair on either side of the gap.
+    qsizetype headSize = keep / 2;
+    if (path[headSize - 1].isHighSurrogate()) {
+        --headSize;
+    }
+    qsizetype tailSize = keep - headSize;
+    if (path[path.size() - tailSize].isLowSurrogate()) {
+        --tailSize;
+    }
+    return path.left(headSize) + gap + path.right(tailSize);
+}
+
+QString ShownPaths(const QStringList& paths) {
+    QStringList shown;
+    for (const QString& path : paths) shown.append(ShownPath(path));
+    return shown.join('\n');
+}
+
 }  // namespace orbisk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orbisk {
 
@@ -16,5 +17,13 @@ int CreateDirectoryPath(const QString& path);
 // written: the test writes and removes one, which also catches a read-only
 // mount and a full file system, whatever the permission bits say.
 bool IsWritableFolder(const QString& path);
+
+// A path as a message shows it: past kShownPathLength characters its middle
+// gives way to "…", so that a message box lays it out at once whatever its
+// length, and its start and its file name stay readable.
+inline constexpr qsizetype kShownPathLength = 400;
+QString ShownPath(const QString& path);
+// The paths so shown, one per line.
+QString ShownPaths(const QStringList& paths);
 
 }  // namespace orbisk

@@ -311,17 +311,25 @@ bool SysSettings::EnsureFile(const QString& path) {
 }
 
 bool SysSettings::Load() {
-    platform::IniDocument doc = IniFile.ReadDocument();
-    for (const SettingsKey& k : kSettingsKeys) {
-        const QString value =
-            doc.Value(QLatin1String(k.section), QLatin1String(k.key)).value_or(QString());
-        ReadKey(k, value, *this);
+    std::optional<platform::IniDocument> doc = IniFile.ReadDocument();
+    if (!doc) {
+        return false;  // nothing read, and the file is not replaced
     }
-    // The write-back starts from the same reading: a large file is read once.
-    return SaveInto(*this, std::move(doc));
+    for (const SettingsKey& k : kSettingsKeys) {
+        ReadKey(k, CIniFile::ReadValue(*doc, QLatin1String(k.section), QLatin1String(k.key)),
+                *this);
+    }
+    // The write-back starts from the same reading: the file is read once. A
+    // failed one leaves the file as it was; what was read holds all the same.
+    SaveInto(*this, std::move(*doc));
+    return true;
 }
 
-bool SysSettings::Save() { return SaveInto(*this, IniFile.ReadDocument()); }
+bool SysSettings::Save() {
+    // A file that cannot be read may hold keys of others: it is not replaced.
+    std::optional<platform::IniDocument> doc = IniFile.ReadDocument();
+    return doc && SaveInto(*this, std::move(*doc));
+}
 
 QString ComputeSaveFolder(const SysSettings& settings, const QDate& today) {
     if (settings.DATEFOLDER == 0) {

@@ -113,13 +113,15 @@ struct SysSettings {
     // or what is there is no regular file (a pipe, a device).
     bool EnsureFile(const QString& path);
 
-    // Reads every key, applies the read rules, and writes the normalised file
-    // back at once (from the one reading of the file). True when the
-    // write-back succeeded.
+    // Reads every key (each value cut to CIniFile::kMaxValueLength), applies
+    // the read rules, and writes the normalised file back at once (from the
+    // one reading of the file). False, with nothing read or written, when the
+    // file cannot be read; a failed write-back leaves the file as it was.
     bool Load();
 
     // Writes every key. The whole file is built in memory and replaces the
-    // old one atomically: on failure the old file is intact and false comes back.
+    // old one atomically: on failure the old file is intact and false comes
+    // back. A file that cannot be read is not replaced.
     bool Save();
 
     // The full path of the next capture without extension: by TypeofImageName

@@ -12,10 +12,8 @@ QString& StoredTempFolder() {
     return folder;
 }
 
-}  // namespace
-
-QString PrepareTempFolder() {
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+QString MakeTempFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (cache.isEmpty()) {
         return QString();
     }
@@ -28,7 +26,14 @@ QString PrepareTempFolder() {
     if (!QDir::setCurrent(folder)) {
         return QString();
     }
-    StoredTempFolder() = folder + '/';
+    return folder + '/';
+}
+
+}  // namespace
+
+QString PrepareTempFolder() {
+    // A failure leaves no folder of an earlier success behind.
+    StoredTempFolder() = MakeTempFolder();
     return StoredTempFolder();
 }
 

@@ -5,12 +5,14 @@
 namespace orbisk {
 
 // Makes the program's private temporary folder (under the per-user cache
-// folder, mode 0700) and makes it the current directory: relative names such
-// as "tmp.jpg" and "log.log" resolve there for the whole run. Returns the
-// absolute folder ending with "/", or empty on failure.
+// folder, mode 0700) and makes it the current directory. Scratch files and
+// the printer's log live there, named by full path: without it the program
+// writes none, for the current directory is then the one it was started
+// from, which belongs to the operator. Returns the absolute folder ending
+// with "/", or empty on failure.
 QString PrepareTempFolder();
 
-// The folder the last successful PrepareTempFolder made; empty before.
+// The folder the last PrepareTempFolder made; empty before, or when it failed.
 QString TempFolder();
 
 }  // namespace orbisk

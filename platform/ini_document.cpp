@@ -4,6 +4,8 @@
 #include "platform/regular_file.h"
 #include "platform/text_decoding.h"
 
+#include <QStringDecoder>
+
 namespace orbisk::platform {
 namespace {
 
@@ -21,6 +23,29 @@ void Trim(const QString& text, qsizetype& start, qsizetype& end) {
 }
 
 bool SameName(QStringView a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Calls `each` with every line of `text` (bytes or characters). A line ends at
+// LF, CRLF or a lone CR; the end of the last line is not the start of an
+// extra one. In GB18030 as in UTF-8 these bytes are never part of a character.
+template <typename View, typename Each>
+void ForEachLine(View text, Each each) {
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = text[i];
+        if (c != '\n' && c != '\r') {
+            continue;
+        }
+        each(text.sliced(start, i - start));
+        if (c == '\r' && i + 1 < size && text[i + 1] == '\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < size) {
+        each(text.sliced(start));
+    }
+}
 
 }  // namespace
 
@@ -72,45 +97,57 @@ IniDocument::Line IniDocument::Parse(QString text) {
 }
 
 IniDocument IniDocument::FromBytes(const QByteArray& bytes) {
+    IniDocument doc;
+    // A byte-order mark of UTF-16 or UTF-32 tells the encoding of the whole
+    // file, which is then written back whole in UTF-8.
+    if (const std::optional<QStringConverter::Encoding> marked =
+            QStringConverter::encodingForData(bytes);
+        marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);  // drops the mark
+        const QString text = decoder(bytes);
+        ForEachLine(QStringView(text),
+                    [&](QStringView line) { doc.lines_.push_back(Parse(line.toString())); });
+        return doc;
+    }
     QByteArrayView data(bytes);
     while (data.startsWith(kBom)) {
         data = data.sliced(kBom.size());
     }
-    const QString text = DecodeUtf8OrGb18030(data);
-    IniDocument doc;
-    // A line ends at LF, CRLF or a lone CR; the end of the last line is not
-    // the start of an extra one.
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c != '\n' && c != '\r') {
-            continue;
+    // Line by line: one line in another encoding (a stray byte in a comment)
+    // must not make the UTF-8 lines around it read as GB18030.
+    ForEachLine(data, [&](QByteArrayView bytesOfLine) {
+        if (std::optional<QString> text = DecodeUtf8OrGb18030Exactly(bytesOfLine)) {
+            doc.lines_.push_back(Parse(std::move(*text)));
+            return;
         }
-        doc.lines_.push_back(Parse(text.mid(start, i - start)));
-        if (c == '\r' && i + 1 < size && text[i + 1] == '\n') {
-            ++i;
-        }
-        start = i + 1;
-    }
-    if (start < size) {
-        doc.lines_.push_back(Parse(text.mid(start)));
-    }
+        // No text stands for it: unless it is set, it is written back as it came.
+        Line line = Parse(DecodeUtf8OrGb18030(bytesOfLine));
+        line.raw = bytesOfLine.toByteArray();
+        doc.lines_.push_back(std::move(line));
+    });
     return doc;
 }
 
 QByteArray IniDocument::ToBytes() const {
     QByteArray out;
     for (const Line& line : lines_) {
-        out += line.text.toUtf8();
+        out += line.raw ? *line.raw : line.text.toUtf8();
         out += '\n';
+    }
+    // A line kept as it came may begin like a byte-order mark of UTF-16 or
+    // UTF-32 (after a UTF-8 one that reading dropped): the UTF-8 mark keeps
+    // the file from reading back as such.
+    if (const std::optional<QStringConverter::Encoding> marked =
+            QStringConverter::encodingForData(out);
+        marked && *marked != QStringConverter::Utf8) {
+        out.prepend(kBom);
     }
     return out;
 }
 
-bool IniDocument::Load(const QString& path) {
+bool IniDocument::Load(const QString& path, qint64 maxBytes) {
     // A pipe or a device in the file's place would keep the reader waiting.
-    const std::optional<QByteArray> bytes = ReadRegularFile(path);
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, maxBytes);
     if (!bytes) {
         *this = IniDocument();
         return false;

@@ -14,13 +14,15 @@
 //    surrounding quotes is stripped from a value;
 //  - comments, blank lines and lines it does not understand stay where they are;
 //  - a new key is appended to its section, a new section to the end of the file.
-// Text is written as UTF-8 without BOM and with LF line ends. Reading takes
-// UTF-8, or GB18030 when the bytes are not valid UTF-8 (files written by the
-// Windows program in the Chinese ANSI code page), any number of leading BOMs,
-// and LF, CRLF or CR line ends. A value the reader would change (outer blanks,
-// surrounding quotes) is written inside one more pair of double quotes, so
-// that every value reads back as it was set. QSettings is unsuitable: it
-// escapes values and reorders keys.
+// Text is written as UTF-8 without BOM and with LF line ends. Reading decides
+// line by line: UTF-8, or GB18030 when the line is not valid UTF-8 (files
+// written by the Windows program in the Chinese ANSI code page); a line that
+// is neither is written back byte for byte unless it is set. A file with the
+// byte-order mark of UTF-16 or UTF-32 is read in that encoding. Any number of
+// leading UTF-8 BOMs, and LF, CRLF or CR line ends, are taken. A value the
+// reader would change (outer blanks, surrounding quotes) is written inside
+// one more pair of double quotes, so that every value reads back as it was
+// set. QSettings is unsuitable: it escapes values and reorders keys.
 namespace orbisk::platform {
 
 class IniDocument {
@@ -30,9 +32,9 @@ class IniDocument {
     static IniDocument FromBytes(const QByteArray& bytes);
     QByteArray ToBytes() const;
 
-    // Reads `path` whole; a missing or unreadable file gives an empty document
-    // and false.
-    bool Load(const QString& path);
+    // Reads `path` whole; a missing or unreadable file, or one larger than
+    // `maxBytes` (refused before it is read), gives an empty document and false.
+    bool Load(const QString& path, qint64 maxBytes);
     // Replaces `path` atomically (see platform/atomic_file.h): on failure the
     // old file is left as it was and false comes back.
     bool Save(const QString& path) const;
@@ -47,7 +49,10 @@ class IniDocument {
     // One line of the file. Names and the value are kept as places in `text`
     // rather than copies: a large file is held once.
     struct Line {
-        QString text;             // the line as it stands in the file, without line end
+        QString text;  // the line as it stands in the file, without line end
+        // The bytes of a line read as no text stands for them; written back
+        // as they came.
+        std::optional<QByteArray> raw;
         qsizetype nameStart = 0;  // section name, or key name
         qsizetype nameSize = 0;
         qsizetype valueStart = 0;  // for a key line: its value, trimmed and unquoted

@@ -6,6 +6,7 @@
 #include "app/continuous_shoot/continuous_shoot_dlg.h"
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/command_ids.h"
+#include "core/path_utils.h"
 #include "documents/capture_names.h"
 #include "documents/capture_road.h"
 #include "documents/dialogs/multi_page_dlg.h"
@@ -81,11 +82,6 @@ void COrbiskDlg::AdvanceIndex() {
     PushToControls();
 }
 
-void COrbiskDlg::RemoveTempFiles() {
-    QFile::remove(QStringLiteral("tmp.bmp"));
-    QFile::remove(QStringLiteral("tmp.jpg"));
-}
-
 void COrbiskDlg::PlayShutterSound() {
     const QString path = platform::ResourcePath(QStringLiteral("paizhao.wav"));
     if (env_.playSound) {
@@ -132,7 +128,6 @@ void COrbiskDlg::Capture() {
     }
 
     AdvanceIndex();
-    RemoveTempFiles();
 }
 
 CaptureResult COrbiskDlg::SaveGrab(const CaptureFrames& frames, const QString& baseName) {
@@ -142,7 +137,7 @@ CaptureResult COrbiskDlg::SaveGrab(const CaptureFrames& frames, const QString& b
 
 void COrbiskDlg::ShowWriteFailures(const QStringList& failures) {
     if (failures.isEmpty() || !env_.messages) return;
-    env_.messages(kNotSaved.In(m_settings.Language) + '\n' + failures.join('\n'),
+    env_.messages(kNotSaved.In(m_settings.Language) + '\n' + ShownPaths(failures),
                   QMessageBox::Critical);
 }
 

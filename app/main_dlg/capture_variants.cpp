@@ -4,6 +4,7 @@
 #include "documents/capture_variants.h"
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/command_ids.h"
+#include "core/path_utils.h"
 #include "documents/dialogs/image_printer.h"
 #include "documents/dialogs/page_combine.h"
 #include "documents/image_files.h"
@@ -73,7 +74,7 @@ void COrbiskDlg::WritePdfsBeside(const QStringList& written) {
         }
     }
     if (!kept.isEmpty() && env_.messages) {
-        env_.messages(kPdfNotWritten.In(m_settings.Language) + '\n' + kept.join('\n'),
+        env_.messages(kPdfNotWritten.In(m_settings.Language) + '\n' + ShownPaths(kept),
                       QMessageBox::Critical);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/command_ids.h"
+#include "core/path_utils.h"
 #include "documents/dialogs/multi_page_dlg.h"
 #include "documents/dialogs/show_image_dlg.h"
 #include "documents/dialogs/show_image_texts.h"
@@ -37,7 +38,8 @@ void COrbiskDlg::ConnectModeControls() {
         PrefixListStore store{[this] { return GetSettings().PRECHOOSE; },
                               [this](const QString& text) {
                                   SetPrefixList(text);
-                                  GetSettings().Save();
+                                  SysSettings stored = GetSettings();
+                                  SaveSettings(stored);
                               }};
         // The editor of the combo box speaks simplified Chinese.
         CDialogFileName editor(nullptr, 0, std::move(store));

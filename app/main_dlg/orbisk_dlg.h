@@ -243,6 +243,9 @@ class COrbiskDlg : public QDialog {
     void StopWorkers();
     void KeepCustomCropRects();
     bool StoreSettings();
+    // Writes Sys.ini from `settings` (settings_save.cpp). A failure is told:
+    // the settings hold for the session, or at exit its changes are lost.
+    bool SaveSettings(SysSettings& settings, bool atExit = false);
     void DeleteOwnedObjects();
     void DisconnectOutsideParties();
     // False when no sibling window heard of the exit.
@@ -402,7 +405,6 @@ class COrbiskDlg : public QDialog {
     void SyncNamingSettings();
     // After a completed capture command: the next running index, shown.
     void AdvanceIndex();
-    static void RemoveTempFiles();
     void PlayShutterSound();
     // Tells the operator which files of the capture are missing.
     void ShowWriteFailures(const QStringList& failures);

@@ -111,7 +111,7 @@ void COrbiskDlg::OnSystemSettings() {
     if (m_settings.CUTPAGETYPE == int(CropMode::Automatic) && m_pDocCamera) {
         m_pDocCamera->SetAutoDetect(true, m_settings.ISMUTICUTPAGE, kDocumentThreshold);
     }
-    m_settings.Save();
+    SaveSettings(m_settings);
 }
 
 }  // namespace orbisk

@@ -2,6 +2,7 @@
 
 #include "app/main_dlg/background_work.h"
 #include "app/main_dlg/orbisk_dlg.h"
+#include "core/path_utils.h"
 #include "core/temp_folder.h"
 #include "documents/capture_variants.h"
 #include "documents/image_files.h"
@@ -31,6 +32,9 @@ void COrbiskDlg::OnRecognizeText() { RunCaptureCommand(&COrbiskDlg::RecognizeTex
 
 void COrbiskDlg::RecognizeText() {
     if (!m_pDocCamera || m_settings.CurrentCamera != kDocumentCamera) return;
+    // The page goes to the recogniser through a scratch file, which has no
+    // place without the program's own folder.
+    if (TempFolder().isEmpty()) return Message(kMsgTempFolderFailed);
     PullFromControls();
     SyncNamingSettings();
     if (m_settings.Play) PlayShutterSound();
@@ -62,7 +66,7 @@ void COrbiskDlg::RecognizeText() {
 
     const QString textFile = name + QStringLiteral(".txt");
     if (!WriteRecognizedText(textFile, QByteArray::fromStdString(*text))) {
-        return fail(kTextNotSaved.In(m_settings.Language) + '\n' + textFile);
+        return fail(kTextNotSaved.In(m_settings.Language) + '\n' + ShownPath(textFile));
     }
     AddThumbnail(textFile, m_tiles, kThumbnailText);
     AdvanceIndex();

@@ -107,8 +107,8 @@ void COrbiskDlg::SetCameraModel(const QString& vid, const QString& pid) {
 }
 
 bool COrbiskDlg::LoadSettingsAndFolders() {
-    if (!m_settings.EnsureFile(env_.settingsPath)) return false;
-    m_settings.Load();
+    // A file that cannot be read is neither used nor replaced.
+    if (!m_settings.EnsureFile(env_.settingsPath) || !m_settings.Load()) return false;
     m_settings.SaveFolder = ComputeSaveFolder(m_settings, QDate::currentDate());
     CreateDirectoryPath(m_settings.FOLDPATH);
     CreateDirectoryPath(m_settings.SaveFolder);
@@ -518,7 +518,7 @@ void COrbiskDlg::DestroyWindow() {
     KeepCustomCropRects();
     // A window whose start-up stopped never showed the settings: nothing of
     // it may overwrite them.
-    if (started_ && !StoreSettings()) qWarning("orbisk: Sys.ini could not be written at exit");
+    if (started_) StoreSettings();
     DeleteOwnedObjects();
     DisconnectOutsideParties();
     NotifySibling();
@@ -554,7 +554,7 @@ bool COrbiskDlg::StoreSettings() {
     m_settings.TypeofImageName = m_nNamingRule;
     m_settings.PREFIX = m_strCurrentPrefix;
     m_settings.ROTATION %= 360;
-    return m_settings.Save();
+    return SaveSettings(m_settings, true);
 }
 
 void COrbiskDlg::DeleteOwnedObjects() {

@@ -64,10 +64,10 @@ QString PrintFileProposal(const QString& saveFolder, const QString& jobName) {
     return saveFolder + '/' + ReplaceExtension(name, QStringLiteral(".pdf"));
 }
 
-CImagePrinter::CImagePrinter(int language)
+CImagePrinter::CImagePrinter(int language, const QString& logFolder)
     : failureText_(platform::IsLanguageIndex(language) ? kPrintFailure.In(language) : QString()),
       messageSink_([](const QString& text) { QMessageBox::critical(nullptr, QString(), text); }) {
-    log_.SetFile(QStringLiteral("log.log"));
+    if (!logFolder.isEmpty()) log_.SetFile(logFolder + QStringLiteral("log.log"));
     log_.SetTimeStamp(true);
 }
 

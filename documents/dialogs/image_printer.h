@@ -7,6 +7,7 @@
 
 #include "core/log_writer.h"
 #include "core/sys_settings.h"
+#include "core/temp_folder.h"
 
 class QImage;
 class QPainter;
@@ -20,11 +21,13 @@ struct IntRect;
 // (XDPI, YDPI) or fitted to the page (TYPE 1, or the portrait camera), centred
 // either way, and turns an image file into a one-page PDF beside it. Lives for
 // one command on the UI thread; each print job writes a few lines to
-// "log.log" in the current folder, which the printer starts afresh.
+// "log.log" in the log folder, which the printer starts afresh.
 class CImagePrinter {
   public:
     // `language`: 0 simplified Chinese, 1 traditional Chinese, 2 English.
-    explicit CImagePrinter(int language);
+    // `logFolder` (ending with "/"): the program's own folder; without one
+    // the printer keeps no log, for any other folder is the operator's.
+    explicit CImagePrinter(int language, const QString& logFolder = TempFolder());
 
     // The caller's settings; TYPE, CurrentCamera, XDPI and YDPI are read.
     SysSettings Settings;

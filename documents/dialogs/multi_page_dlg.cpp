@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "core/bitmap_resources.h"
+#include "core/path_utils.h"
 #include "documents/dialogs/multi_page_texts.h"
 #include "documents/dialogs/page_combine.h"
 #include "documents/dialogs/tile_owner.h"
@@ -233,7 +234,7 @@ void CMultiPageDlg::OnBnClickedCombine() {
 bool CMultiPageDlg::WriteDocument() {
     if (Combine()) return true;
     messageSink_(QString::fromUtf8(MultiPageTextsFor(language_).combineFailed)
-                     .arg(CombinedFileName(OutputMode, TargetName)));
+                     .arg(ShownPath(CombinedFileName(OutputMode, TargetName))));
     return false;
 }
 
@@ -245,8 +246,8 @@ void CMultiPageDlg::FinishAtExit() {
     QStringList kept = pages_.Paths();
     kept.removeIf([](const QString& page) { return !QFile::exists(page); });
     messageSink_(QString::fromUtf8(MultiPageTextsFor(language_).pagesKept)
-                     .arg(CombinedFileName(OutputMode, TargetName)) +
-                 '\n' + kept.join('\n'));
+                     .arg(ShownPath(CombinedFileName(OutputMode, TargetName))) +
+                 '\n' + ShownPaths(kept));
 }
 
 bool CMultiPageDlg::Combine() {

@@ -2,6 +2,7 @@
 
 #include "core/command_ids.h"
 #include "core/link_opener.h"
+#include "core/path_utils.h"
 #include "documents/pdf_document.h"
 #include "documents/tiff_writer.h"
 #include "platform/window_messages.h"
@@ -157,7 +158,7 @@ void CPicDlg::OnCombine() {
     // A document that was not written is no reason to close: the shots
     // would look combined.
     if (!WriteDocument()) {
-        sink_(Utf8(kNotWritten).arg(m_strTargetPath));
+        sink_(Utf8(kNotWritten).arg(ShownPath(m_strTargetPath)));
         return;
     }
     platform::PostWindowMessage(parentWidget(), platform::WM_PAGE_DLG_CLOSED, 0, 0);

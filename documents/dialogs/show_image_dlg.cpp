@@ -10,6 +10,7 @@
 
 #include "core/image_header.h"
 #include "core/link_opener.h"
+#include "core/temp_folder.h"
 #include "documents/dialogs/merge_layout.h"
 #include "documents/dialogs/show_image_texts.h"
 #include "documents/dialogs/tile_owner.h"
@@ -27,7 +28,7 @@ constexpr int kButtonCount = 5;
 // The button row's width: the window is never narrower.
 constexpr int kButtonRowWidth = kButtonCount * kButtonWidth + (kButtonCount - 1) * 5 + 2 * kMargin;
 
-// The file Print merges into and deletes again, in the current folder.
+// The file Print merges into and deletes again, in the program's own folder.
 const QString kPrintBaseName = QStringLiteral("PTmp.bmp");
 constexpr int kPrintGap = 10;
 
@@ -208,13 +209,20 @@ void CShowImageDlg::OnBnClickedPrint() {
     SysSettings printSettings = settings_;
     printSettings.COLOR = int(ColourMode::Colour);
     printSettings.JPGQuality = 80;
+    // Without the program's own folder there is no place for the scratch
+    // file: the current folder is the operator's.
+    const QString folder = TempFolder();
+    if (folder.isEmpty()) {
+        Tell(CImagePrinter(printSettings.Language).FailureText());
+        return;
+    }
     CImageSaver saver(0);
     saver.SetSettings(printSettings);
     const QString merged =
         saver.MergeImages(tiles_[static_cast<std::size_t>(FirstTile())]->GetPath(),
                           tiles_[static_cast<std::size_t>(1 - FirstTile())]->GetPath(),
-                          kPrintBaseName, orientation_, kPrintGap);
-    CImagePrinter printer(printSettings.Language);
+                          folder + kPrintBaseName, orientation_, kPrintGap);
+    CImagePrinter printer(printSettings.Language, folder);
     printer.Settings = printSettings;
     if (printSetup_) {
         printer.SetPrintSetup(printSetup_);

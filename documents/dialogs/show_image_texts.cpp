@@ -1,5 +1,7 @@
 #include "documents/dialogs/show_image_texts.h"
 
+#include "core/path_utils.h"
+
 namespace orbisk {
 
 const ShowImageTexts& MergeDialogTexts() {
@@ -20,7 +22,7 @@ const ShowImageTexts& MergeDialogTexts() {
 }
 
 QString KeptImagesText(const QStringList& images, int language) {
-    return MergeDialogTexts().keptImages.In(language) + '\n' + images.join('\n');
+    return MergeDialogTexts().keptImages.In(language) + '\n' + ShownPaths(images);
 }
 
 }  // namespace orbisk

@@ -79,8 +79,6 @@ class CaptureTest : public test::CaptureWindowTest {};
 TEST_F(CaptureTest, TwoCutOutsGiveTwoNumberedFilesTwoTilesAndOneIndexStep) {
     cameras_.cutOuts = {test::CutOut(400, 300, 1), test::CutOut(300, 420, 2)};
     COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/INDEX=7"));
-    // The start-up made the temporary folder current.
-    for (const char* name : {"tmp.bmp", "tmp.jpg"}) test::WriteBytes(name, "x");
 
     ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
 
@@ -95,8 +93,6 @@ TEST_F(CaptureTest, TwoCutOutsGiveTwoNumberedFilesTwoTilesAndOneIndexStep) {
     EXPECT_EQ(dlg.StripCount(), 2);
     EXPECT_EQ(dlg.GetSettings().INDEX, 8);
     EXPECT_EQ(dlg.ControlAs<QLineEdit>(IDC_INDEX_EDIT)->text(), "8");
-    EXPECT_FALSE(QFile::exists("tmp.bmp"));
-    EXPECT_FALSE(QFile::exists("tmp.jpg"));
     ASSERT_EQ(sounds_.size(), 1);
     EXPECT_TRUE(sounds_[0].endsWith("/paizhao.wav"));
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
@@ -112,6 +108,18 @@ TEST_F(CaptureTest, IndexAtItsMaximumStaysAndTheNextNamesTakeSuffixes) {
     EXPECT_EQ(dlg.GetSettings().INDEX, kMaxIndex);
     EXPECT_EQ(dlg.ControlAs<QLineEdit>(IDC_INDEX_EDIT)->text(), "2147483647");
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+}
+
+// A storage folder of a thousand characters below a file: the capture's
+// failure names it within a length that a message box lays out at once.
+TEST_F(CaptureTest, AFailureInAVeryLongFolderIsToldShortened) {
+    ASSERT_TRUE(test::WriteBytes(dir_.File("file"), "x"));
+    COrbiskDlg& dlg = Start("FILE/FOLDPATH=" + dir_.File("file/") + QString(1000, 'x'));
+    dlg.OnCommand(IDC_CAPTURE);
+    ASSERT_FALSE(shown_.isEmpty());
+    for (const QString& text : shown_) {
+        EXPECT_LT(text.size(), 500) << text.left(200).toStdString();
+    }
 }
 
 // A shot taken while the preferences are open (the shooting dialog's timer

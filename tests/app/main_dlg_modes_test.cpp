@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -261,6 +263,22 @@ TEST_F(ModesTest, ThePrefixEditorsOkWritesTheListToSysIniAtOnce) {
     // The old place (1) still holds a prefix: DOC stays, and so does the index.
     EXPECT_EQ(combo->currentText(), "DOC");
     EXPECT_EQ(dlg->GetSettings().INDEX, 17);
+}
+
+TEST_F(ModesTest, ThePrefixEditorsOkTellsWhenSysIniCannotBeWritten) {
+    auto dlg = Start(kPrefixes + "[Language]\nCurrent=EN\n");
+    auto* combo = dlg->ControlAs<CMyComboBox>(IDC_PREFIX_COMBO);
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkdir(SettingsPath()));
+    WhenTheEditorOpens([](CDialogFileName& editor) {
+        editor.PrefixEdit()->setPlainText("SCAN|DOC");
+        editor.OnConfirm();
+    });
+    Choose(*combo, combo->count() - 1);
+    EXPECT_EQ(dlg->GetSettings().PRECHOOSE, "SCAN|DOC");
+    EXPECT_EQ(shown_, QStringList{"The settings could not be saved; they apply to this session "
+                                  "only:\n" +
+                                  SettingsPath()});
 }
 
 TEST_F(ModesTest, ThePrefixEditorsOkOnAMissingPrefixTakesTheFirstOne) {

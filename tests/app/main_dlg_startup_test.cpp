@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +272,33 @@ TEST_F(StartupTest, TheExitStoresTheNamingTheWindowShows) {
     EXPECT_EQ(s.INDEX, 12);
     EXPECT_EQ(s.TypeofImageName, int(NamingRule::DateAndTime));
     EXPECT_EQ(s.PREFIX, QStringLiteral("DOC"));
+}
+
+TEST_F(StartupTest, TheExitTellsWhenSysIniCannotBeWritten) {
+    auto dlg = Start(kEnglish);
+    ASSERT_TRUE(completed_);
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkdir(SettingsPath()));
+    dlg->DestroyWindow();
+    EXPECT_EQ(shown_, QStringList{"The settings could not be saved; the changes of this "
+                                  "session are lost:\n" +
+                                  SettingsPath()});
+}
+
+// Sys.ini far larger than any real one is refused unread; the start-up stops
+// with its message and leaves the file as it was.
+TEST_F(StartupTest, AHugeSysIniStopsTheStartUpAndStays) {
+    ini_.clear();
+    writeSettings_ = false;
+    const qint64 size = qint64(100) << 20;
+    ASSERT_TRUE(test::WriteBytes(SettingsPath(), "[Language]\nCurrent=EN\n"));
+    ASSERT_TRUE(QFile::resize(SettingsPath(), size));
+    auto dlg = Start();
+    EXPECT_FALSE(completed_);
+    EXPECT_EQ(shown_,
+              QStringList{QString::fromUtf8("无法读取或创建设置文件 Sys.ini，程序将退出。")});
+    dlg->DestroyWindow();
+    EXPECT_EQ(QFileInfo(SettingsPath()).size(), size);
 }
 
 TEST_F(StartupTest, TheExitJoinsTheOrientationThreadBeforeWritingTheSettings) {

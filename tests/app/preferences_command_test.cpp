@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -56,6 +58,25 @@ TEST_F(PreferencesCommandTest, OkTakesTheEditedCopyAndWritesSysIni) {
     EXPECT_EQ(dlg->GetSettings().XDPI, 250);
     EXPECT_EQ(test::StoredSettings(dir_.File("Sys.ini")).XDPI, 250);
     EXPECT_NE(test::ReadBytes(dir_.File("Sys.ini")), before);
+}
+
+// Sys.ini cannot be replaced (a folder stands in its place): the edited
+// settings hold for the session, and the operator hears that they were not kept.
+TEST_F(PreferencesCommandTest, OkTellsWhenSysIniCannotBeWritten) {
+    auto dlg = Start();
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkdir(SettingsPath()));
+    Press(*dlg, [](CSystemInfoDialog& prefs) {
+        prefs.ImagePage()
+            ->findChild<QLineEdit*>(QString::number(ids::image_page::IDC_XDPI))
+            ->setText("250");
+        prefs.OnConfirm();
+    });
+    EXPECT_EQ(dlg->GetSettings().XDPI, 250);
+    EXPECT_EQ(shown_, QStringList{"The settings could not be saved; they apply to this session "
+                                  "only:\n" +
+                                  SettingsPath()});
+    EXPECT_EQ(icons_, std::vector<QMessageBox::Icon>{QMessageBox::Warning});
 }
 
 TEST_F(PreferencesCommandTest, CancelChangesNeitherTheSettingsNorTheFile) {

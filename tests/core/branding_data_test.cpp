@@ -1,7 +1,9 @@
 #include "core/branding_data.h"
 #include "core/branding_writer.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QtEndian>
 
 #include <functional>
@@ -201,6 +203,33 @@ TEST(BrandingDataTest, RandomDamageNeverCrashes) {
         EXPECT_TRUE(result == 0 || result == -1);
     }
 }
+
+struct HugeBrandingCase {
+    const char* name;
+    qint64 size;
+};
+
+void PrintTo(const HugeBrandingCase& c, std::ostream* os) { *os << c.name; }
+
+class BrandingHugeFileTest : public testing::TestWithParam<HugeBrandingCase> {};
+
+// A valid file padded far past any real branding file (sparse: nothing is
+// written) is refused before it is read.
+TEST_P(BrandingHugeFileTest, IsRefusedUnread) {
+    test::TempDir dir;
+    const QString path = dir.File("data.dat");
+    ASSERT_TRUE(test::WriteBytes(path, EncodeBrandingFile(FullContents())));
+    ASSERT_TRUE(QFile::resize(path, GetParam().size));
+    CBrandingData data;
+    EXPECT_EQ(data.Load(path), -1);
+    EXPECT_TRUE(data.DeviceEntries.isEmpty());
+    EXPECT_TRUE(data.logo.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BrandingHugeFileTest,
+                         testing::Values(HugeBrandingCase{"100_MB", qint64(100) << 20},
+                                         HugeBrandingCase{"2_GB", qint64(2) << 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrandingDataTest, MissingFileIsMinusOne) {
     CBrandingData data;

@@ -62,6 +62,28 @@ TEST(PathUtilsTest, TempFolderIsPrivateAndCurrent) {
               0);
 }
 
+// A path as a message shows it: whole up to the bound; past it, its start
+// and its end around one "…", never half of a surrogate pair.
+TEST(PathUtilsTest, ShownPathKeepsBothEndsWithinTheBound) {
+    const QString ordinary = "/home/op/scans/IMG00001.jpg";
+    EXPECT_EQ(ShownPath(ordinary), ordinary);
+    const QString bound(kShownPathLength, 'a');
+    EXPECT_EQ(ShownPath(bound), bound);
+
+    const QString huge = "/start/" + QString(10 << 20, 'x') + "/IMG00001.jpg";
+    const QString shown = ShownPath(huge);
+    EXPECT_EQ(shown.size(), kShownPathLength);
+    EXPECT_TRUE(shown.startsWith("/start/xx")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("xx/IMG00001.jpg")) << shown.toStdString();
+    EXPECT_EQ(shown.count(QChar(0x2026)), 1);
+
+    const QString pairs = QString::fromUtf8("\U0001F600").repeated(kShownPathLength);
+    const QString cut = ShownPath(pairs);
+    EXPECT_LE(cut.size(), kShownPathLength);
+    EXPECT_TRUE(cut.isValidUtf16());
+    EXPECT_EQ(ShownPaths({ordinary, huge}), ordinary + '\n' + shown);
+}
+
 TEST(PathUtilsTest, DriveListHasTheRootVolume) {
     CDriveList drives;
     EXPECT_GE(drives.Refresh(), 1);

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PipeCase{"SettingsFileRead", "Sys.ini",
                              [](const QString& path) {
                                  platform::IniDocument doc;
-                                 return !doc.Load(path);
+                                 return !doc.Load(path, CIniFile::kMaxFileBytes);
                              }}),
     [](const testing::TestParamInfo<PipeCase>& info) { return info.param.name; });
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sys/inotify.h>
@@ -33,6 +34,13 @@ class SettingsFileTest : public testing::Test {
         return s;
     }
     QString Path() const { return dir_.File("Sys.ini"); }
+    // FOLDPATH as a fresh record reads it from the file now.
+    QString StoredFolder() const {
+        SysSettings s;
+        EXPECT_TRUE(s.EnsureFile(Path()));
+        s.Load();
+        return s.FOLDPATH;
+    }
     QByteArray File() const { return test::ReadBytes(Path()); }
 
     test::TempDir dir_;
@@ -196,8 +204,8 @@ TEST_F(SettingsFileTest, SaveNormalisesRotation) {
 
 TEST_F(SettingsFileTest, RoundTripKeepsLongAndNonAsciiValues) {
     SysSettings s = LoadFrom("");
-    s.FOLDPATH = QString::fromUtf8("/srv/扫描/Überweisungen/") + QString(400, 'x');
-    s.Name = QString::fromUtf8("机密 — ") + QString(400, 'n');
+    s.FOLDPATH = QString::fromUtf8("/srv/扫描/Überweisungen/") + QString(200, 'x');
+    s.Name = QString::fromUtf8("机密 — ") + QString(200, 'n');
     s.PREFIX = QString::fromUtf8("Prüfung");
     s.Document = IntRect{-5, 10, 2000, 1500};
     ASSERT_TRUE(s.Save());
@@ -303,6 +311,70 @@ TEST_F(SettingsFileTest, WatermarkTextsThatTheReaderWouldChangeSurviveSaves) {
         EXPECT_EQ(back.Name, text);
     }
 }
+
+// A value arrives cut to 259 characters (never half of a surrogate pair), by
+// the record's reading and by ReadString alike.
+TEST_F(SettingsFileTest, LongValuesArriveCutTo259Characters) {
+    const QString folder = "/srv/" + QString(1000, 'f');
+    const QString name = QString(258, 'n') + QString::fromUtf8("\U0001F600") + "tail";
+    const QString foreign = QString(5000, 'k');
+    SysSettings s = LoadFrom(("[FILE]\nFOLDPATH=" + folder + "\n[WaterMark]\nName=" + name +
+                              "\n[Other]\nlong=" + foreign + "\n")
+                                 .toUtf8());
+    EXPECT_EQ(s.FOLDPATH, folder.left(259));
+    EXPECT_EQ(s.Name, QString(258, 'n'));
+    EXPECT_EQ(s.IniFile.ReadString("Other", "long"), foreign.left(259));
+}
+
+// One Latin-1 byte in a comment: every value stays as it was, in the record
+// and in the file the start-up writes back.
+TEST_F(SettingsFileTest, AStrayByteLeavesEveryValueAsItWas) {
+    const QByteArray folderLine = QString::fromUtf8("FOLDPATH=/home/op/扫描").toUtf8();
+    const QByteArray nameLine = QString::fromUtf8("Name=文档扫描").toUtf8();
+    const SysSettings s = LoadFrom("; r\xE9sum\xE9 \n[FILE]\n" + folderLine +
+                                   "\nPREFIX=IMG\n[WaterMark]\n" + nameLine + "\n");
+    EXPECT_EQ(s.FOLDPATH, QString::fromUtf8("/home/op/扫描"));
+    EXPECT_EQ(s.Name, QString::fromUtf8("文档扫描"));
+    const QByteArray file = File();
+    EXPECT_TRUE(file.startsWith("; r\xE9sum\xE9 \n[FILE]\n" + folderLine + "\n"))
+        << file.toStdString();
+    EXPECT_TRUE(file.contains("\n" + nameLine + "\n")) << file.toStdString();
+    EXPECT_EQ(StoredFolder(), s.FOLDPATH);
+}
+
+struct HugeFileCase {
+    const char* name;
+    qint64 size;
+};
+
+void PrintTo(const HugeFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsHugeFileTest : public SettingsFileTest,
+                             public testing::WithParamInterface<HugeFileCase> {};
+
+// A Sys.ini far larger than any real one (sparse: nothing is written) is
+// refused before it is read, and neither the load nor a save replaces it.
+TEST_P(SettingsHugeFileTest, IsRefusedUnreadAndKept) {
+    const qint64 size = GetParam().size;
+    ASSERT_TRUE(test::WriteBytes(Path(), "[IMAGE]\nINDEX=4\n"));
+    ASSERT_TRUE(QFile::resize(Path(), size));
+    SysSettings s;
+    ASSERT_TRUE(s.EnsureFile(Path()));
+    EXPECT_FALSE(s.Load());
+    EXPECT_EQ(s.INDEX, SysSettings().INDEX);
+    EXPECT_EQ(s.IniFile.ReadString("IMAGE", "INDEX"), "");
+    s.INDEX = 9;
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(QFileInfo(Path()).size(), size);
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(16), "[IMAGE]\nINDEX=4\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsHugeFileTest,
+                         testing::Values(HugeFileCase{"100_MB", qint64(100) << 20},
+                                         HugeFileCase{"2_GB", qint64(2) << 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Counts the times a file of the folder is opened. Closes are watched too, so
 // that two opens in a row are not merged into one event.

@@ -3,6 +3,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <QStringEncoder>
 
 namespace orbisk::platform {
 namespace {
@@ -163,6 +164,69 @@ TEST(IniDocumentTest, ChineseCodePageFileIsWrittenBackAsUtf8) {
     EXPECT_EQ(doc.ToBytes().toStdString(),
               "[WaterMark]\nName=\xE6\x9C\xBA\xE5\xAF\x86\xE6\x96\x87\xE4\xBB\xB6\nSize=256\n");
 }
+
+// One line in another encoding (a Latin-1 byte in a comment) must not turn
+// the UTF-8 lines around it into GB18030: each line is decoded by itself, and
+// a line that is neither UTF-8 nor GB18030 is written back byte for byte.
+TEST(IniDocumentTest, AStrayByteLeavesTheOtherLinesAsTheyAre) {
+    const QByteArray file =
+        "; caf\xE9 \n"
+        "[FILE]\n"
+        "FOLDPATH=/home/op/\xE6\x89\xAB\xE6\x8F\x8F\n"  // 扫描
+        "PREFIX=\xC9\xA8\xC3\xE8\n"                     // 扫描 in the Chinese code page
+        "[WaterMark]\n"
+        "Name=\xE6\x96\x87\xE6\xA1\xA3\xE6\x89\xAB\xE6\x8F\x8F\n";  // 文档扫描
+    IniDocument doc = IniDocument::FromBytes(file);
+    EXPECT_EQ(doc.Value("FILE", "FOLDPATH").value_or("?"), QString::fromUtf8("/home/op/扫描"));
+    EXPECT_EQ(doc.Value("FILE", "PREFIX").value_or("?"), QString::fromUtf8("扫描"));
+    EXPECT_EQ(doc.Value("WaterMark", "Name").value_or("?"), QString::fromUtf8("文档扫描"));
+    doc.SetValue("FILE", "INDEX", "1");
+    EXPECT_EQ(doc.ToBytes().toStdString(),
+              "; caf\xE9 \n"
+              "[FILE]\n"
+              "FOLDPATH=/home/op/\xE6\x89\xAB\xE6\x8F\x8F\n"
+              "PREFIX=\xE6\x89\xAB\xE6\x8F\x8F\n"
+              "INDEX=1\n"
+              "[WaterMark]\n"
+              "Name=\xE6\x96\x87\xE6\xA1\xA3\xE6\x89\xAB\xE6\x8F\x8F\n");
+}
+
+// A first line kept byte for byte that begins like a UTF-16 byte-order mark
+// (behind a UTF-8 one, which reading drops) still reads back as UTF-8.
+TEST(IniDocumentTest, AKeptLineNeverMakesTheFileReadBackAsUtf16) {
+    IniDocument doc = IniDocument::FromBytes("\xEF\xBB\xBF\xFF\xFE\n[A]\nk=v\n");
+    doc.SetValue("A", "j", "w");
+    const IniDocument back = IniDocument::FromBytes(doc.ToBytes());
+    EXPECT_EQ(back.Value("A", "k").value_or("?"), "v");
+    EXPECT_EQ(back.Value("A", "j").value_or("?"), "w");
+}
+
+struct WideFileCase {
+    const char* name;
+    QStringConverter::Encoding encoding;
+};
+
+void PrintTo(const WideFileCase& c, std::ostream* os) { *os << c.name; }
+
+class IniWideFileTest : public testing::TestWithParam<WideFileCase> {};
+
+// A file with the byte-order mark of UTF-16 or UTF-32 is read in that
+// encoding and written back whole in UTF-8, never as a mixture.
+TEST_P(IniWideFileTest, IsReadByItsByteOrderMarkAndWrittenBackAsUtf8) {
+    QStringEncoder encoder(GetParam().encoding, QStringConverter::Flag::WriteBom);
+    const QByteArray file = encoder(QString::fromUtf8("[FILE]\r\nPREFIX=扫描\r\n; notes\r\n"));
+    IniDocument doc = IniDocument::FromBytes(file);
+    EXPECT_EQ(doc.Value("file", "prefix").value_or("?"), QString::fromUtf8("扫描"));
+    doc.SetValue("FILE", "INDEX", "2");
+    EXPECT_EQ(doc.ToBytes(), QString::fromUtf8("[FILE]\nPREFIX=扫描\n; notes\nINDEX=2\n").toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, IniWideFileTest,
+    testing::Values(WideFileCase{"utf16_little_endian", QStringConverter::Utf16LE},
+                    WideFileCase{"utf16_big_endian", QStringConverter::Utf16BE},
+                    WideFileCase{"utf32_little_endian", QStringConverter::Utf32LE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniDocumentTest, ShortWriteOnAFullDiskIsAFailure) {
     test::TempDir dir;

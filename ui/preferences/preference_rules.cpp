@@ -1,6 +1,7 @@
 #include "ui/preferences/preference_rules.h"
 
 #include "core/camera_models.h"
+#include "core/path_utils.h"
 #include "platform/language_text.h"
 #include "ui/file_name_rules.h"
 #include "video/resolution_probe.h"
@@ -42,7 +43,7 @@ std::optional<int> CheckedNumber(const QString& text, int minimum, int maximum, 
 }
 
 QString UnwritableFolderMessage(int language, const QString& folder) {
-    return kUnwritableFolder.In(language).arg(folder);
+    return kUnwritableFolder.In(language).arg(ShownPath(folder));
 }
 
 QString SizeText(int width, int height) { return QStringLiteral("%1*%2").arg(width).arg(height); }

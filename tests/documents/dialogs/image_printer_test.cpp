@@ -43,7 +43,7 @@ int PageCount(const QString& pdf) {
     return run.exitCode == 0 && match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// Runs in its own current folder, where the printer keeps its log.
+// Runs in its own current folder, which is also the folder of the printer's log.
 class ImagePrinterTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -69,6 +69,7 @@ class ImagePrinterTest : public testing::Test {
         return path;
     }
 
+    QString LogFolder() const { return dir_.Path() + '/'; }
     QString Log() const { return QString::fromUtf8(ReadBytes(dir_.File("log.log"))); }
 
     TempDir dir_;
@@ -77,7 +78,7 @@ class ImagePrinterTest : public testing::Test {
 };
 
 TEST_F(ImagePrinterTest, PrintsOnePageAndLogsTheJob) {
-    CImagePrinter printer(2);
+    CImagePrinter printer(2, LogFolder());
     const QString pdf = dir_.File("out.pdf");
     PrintTo(printer, pdf);
     EXPECT_EQ(printer.Print(BlackImage("page.png", 400, 200)), 1);
@@ -98,7 +99,7 @@ TEST_F(ImagePrinterTest, PrintsOnePageAndLogsTheJob) {
 TEST_F(ImagePrinterTest, TheJobIsNamedWithoutItsFolderSoAPrintToAFileWorks) {
     ASSERT_TRUE(QDir(dir_.Path()).mkdir("my.scans"));
     const QString image = BlackImage("my.scans/Tmp20261211155300.bmp", 40, 20);
-    CImagePrinter printer(0);
+    CImagePrinter printer(0, LogFolder());
     printer.SetMessageSink([this](const QString& text) { messages_ << text; });
     QString docName, proposed;
     printer.SetPrintSetup([&](QPrinter& p) {
@@ -158,7 +159,7 @@ class PrintPlacementTest : public ImagePrinterTest,
 // A 400 x 200 image at 100 dpi is 4 x 2 inches at true size; fitted, it is as
 // wide as the printable area. Read back from the rendered page either way.
 TEST_P(PrintPlacementTest, PutsTheImageInTheMiddleOfThePage) {
-    CImagePrinter printer(2);
+    CImagePrinter printer(2, LogFolder());
     printer.Settings.TYPE = GetParam().printMode;
     printer.Settings.CurrentCamera = GetParam().camera;
     printer.Settings.XDPI = printer.Settings.YDPI = 100;
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PrintPlacementTest, testing::ValuesIn(kPlacement
                          [](const auto& info) { return test::CaseName(info.param.name); });
 
 TEST_F(ImagePrinterTest, UnreadableImageIsReportedAndNothingPrinted) {
-    CImagePrinter printer(2);
+    CImagePrinter printer(2, LogFolder());
     const QString pdf = dir_.File("out.pdf");
     PrintTo(printer, pdf);
     ASSERT_TRUE(test::WriteBytes(dir_.File("broken.jpg"), "not an image"));
@@ -202,7 +203,7 @@ TEST_F(ImagePrinterTest, UnreadableImageIsReportedAndNothingPrinted) {
 }
 
 TEST_F(ImagePrinterTest, PageOfAnUnreadableImageDrawsNothing) {
-    CImagePrinter printer(2);
+    CImagePrinter printer(2, LogFolder());
     printer.Settings.TYPE = 1;
     QImage sheet(300, 300, QImage::Format_RGB32);
     sheet.fill(Qt::white);
@@ -215,7 +216,7 @@ TEST_F(ImagePrinterTest, PageOfAnUnreadableImageDrawsNothing) {
 }
 
 TEST_F(ImagePrinterTest, JobThatCannotStartIsReported) {
-    CImagePrinter printer(1);
+    CImagePrinter printer(1, LogFolder());
     // The output is a folder: the job cannot start.
     ASSERT_TRUE(QDir(dir_.Path()).mkdir("folder.pdf"));
     PrintTo(printer, dir_.File("folder.pdf"));
@@ -225,7 +226,7 @@ TEST_F(ImagePrinterTest, JobThatCannotStartIsReported) {
 }
 
 TEST_F(ImagePrinterTest, CancelledPrintDialogShowsTheFailureAndLogsNothing) {
-    CImagePrinter printer(0);
+    CImagePrinter printer(0, LogFolder());
     PrintTo(printer, dir_.File("out.pdf"));
     printer.SetPrintSetup([](QPrinter&) { return false; });
     EXPECT_EQ(printer.Print(BlackImage("page.png", 40, 20)), 0);
@@ -237,7 +238,7 @@ TEST_F(ImagePrinterTest, CancelledPrintDialogShowsTheFailureAndLogsNothing) {
 // Qt keeps the write errors of a print to a file to itself; a file cut
 // short must not be reported as printed, nor stay.
 TEST_F(ImagePrinterTest, APrintToAFullDiskIsReportedAndLeavesNoCutFile) {
-    CImagePrinter printer(2);
+    CImagePrinter printer(2, LogFolder());
     const QString pdf = dir_.File("out.pdf");
     PrintTo(printer, pdf);
     const QString image = BlackImage("page.png", 400, 200);
@@ -256,6 +257,18 @@ TEST_F(ImagePrinterTest, APrintToAFullDiskIsReportedAndLeavesNoCutFile) {
     }
 }
 
+// Without the program's temporary folder (none was made in this process) the
+// printer keeps no log: a "log.log" of the operator's in the current folder
+// is neither removed nor written.
+TEST_F(ImagePrinterTest, WithoutAFolderOfItsOwnThePrinterKeepsNoLog) {
+    ASSERT_TRUE(test::WriteBytes(dir_.File("log.log"), "the operator's"));
+    CImagePrinter printer(2);
+    const QString pdf = dir_.File("out.pdf");
+    PrintTo(printer, pdf);
+    EXPECT_EQ(printer.Print(BlackImage("page.png", 40, 20)), 1);
+    EXPECT_EQ(ReadBytes(dir_.File("log.log")), "the operator's");
+}
+
 TEST_F(ImagePrinterTest, FailureTextByLanguage) {
     EXPECT_EQ(CImagePrinter(0).FailureText(), QString::fromUtf8("打印失败"));
     EXPECT_EQ(CImagePrinter(1).FailureText(), QString::fromUtf8("列印失敗"));
@@ -266,7 +279,7 @@ TEST_F(ImagePrinterTest, FailureTextByLanguage) {
 TEST_F(ImagePrinterTest, OnePagePdfBesideTheImageCutsOnlyTheFileName) {
     ASSERT_TRUE(QDir(dir_.Path()).mkdir("my.scans"));
     const QString jpeg = BlackImage("my.scans/IMG00001.jpg", 120, 80);
-    CImagePrinter printer(2);
+    CImagePrinter printer(2, LogFolder());
     ASSERT_TRUE(printer.SaveAsPdf(jpeg));
     EXPECT_EQ(PageCount(dir_.File("my.scans/IMG00001.pdf")), 1);
     EXPECT_TRUE(test::PassesQpdfCheck(dir_.File("my.scans/IMG00001.pdf")));

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <opencv2/imgcodecs.hpp>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "core/link_opener.h"
+#include "core/temp_folder.h"
 #include "documents/dialogs/merge_layout.h"
 #include "platform/window_messages.h"
 #include "tests/support/case_name.h"
@@ -296,13 +299,35 @@ TEST_F(ShowImageDlgTest, OkWithoutBaseNameDoesNothing) {
     EXPECT_TRUE(dialog_->isVisible());
 }
 
+// Without the program's temporary folder (none was made in this process)
+// Print has no place for its scratch file: it says so, and a file of that
+// name in the current folder, the operator's, stays.
+TEST_F(ShowImageDlgTest, PrintWithoutAFolderOfItsOwnSaysSoAndTouchesNothing) {
+    Open(2);
+    AddTwo();
+    ASSERT_TRUE(test::WriteBytes(dir_.File("PTmp.bmp.jpg"), "the operator's"));
+    bool asked = false;
+    dialog_->SetPrintSetup([&](QPrinter&) { return asked = true; });
+    dialog_->OnBnClickedPrint();
+    EXPECT_FALSE(asked);
+    // The printer's failure, in the language of the settings.
+    EXPECT_EQ(messages_, QStringList{QString::fromUtf8("打印失败")});
+    EXPECT_EQ(test::ReadBytes(dir_.File("PTmp.bmp.jpg")), "the operator's");
+}
+
 TEST_F(ShowImageDlgTest, PrintMergesWithAGapInColourAndKeepsTheOperatorsMode) {
+    // The program's own folder, where the scratch file goes.
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    const auto testModeBack = qScopeGuard([&] { QStandardPaths::setTestModeEnabled(testMode); });
+    QStandardPaths::setTestModeEnabled(true);
+    const QString scratch = PrepareTempFolder() + "PTmp.bmp.jpg";
+    ASSERT_NE(scratch, "PTmp.bmp.jpg");
     Open(2, 2);
     AddTwo();
     const QString pdf = dir_.File("print.pdf");
     cv::Mat printed;
     dialog_->SetPrintSetup([&](QPrinter& printer) {
-        printed = cv::imread(Encoded(dir_.File("PTmp.bmp.jpg")), cv::IMREAD_UNCHANGED);
+        printed = cv::imread(Encoded(scratch), cv::IMREAD_UNCHANGED);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
@@ -311,7 +336,7 @@ TEST_F(ShowImageDlgTest, PrintMergesWithAGapInColourAndKeepsTheOperatorsMode) {
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.size(), cv::Size(100, 140)) << "a 10-pixel gap";
     EXPECT_EQ(printed.channels(), 3) << "printed in colour";
-    EXPECT_FALSE(QFile::exists(dir_.File("PTmp.bmp.jpg")));
+    EXPECT_FALSE(QFile::exists(scratch));
     EXPECT_TRUE(test::PassesQpdfCheck(pdf));
     EXPECT_TRUE(messages_.isEmpty());
     EXPECT_TRUE(dialog_->isVisible());

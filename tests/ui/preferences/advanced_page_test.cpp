@@ -1,6 +1,7 @@
 #include "ui/preferences/advanced_setting_dialog.h"
 
 #include "core/command_ids.h"
+#include "core/path_utils.h"
 #include "tests/support/case_name.h"
 #include "tests/ui/preferences/page_fixture.h"
 
@@ -139,9 +140,12 @@ TEST_F(AdvancedPageTest, ACancelledBrowserChangesNothingAndAChosenFolderIsStored
     EXPECT_EQ(s.SaveFolder, other);
 }
 
+// By name, and a very long name shortened in the middle: a message box lays
+// it out at once however long it is.
 TEST_F(AdvancedPageTest, AChosenFolderThatCantBeWrittenIsRefusedByName) {
     ASSERT_TRUE(test::WriteBytes(dir_.File("file"), "x"));
-    for (const QString& bad : {dir_.File("file"), dir_.File("file/inner")}) {
+    const QString veryLong = dir_.File("file/") + QString(30000, 'd') + "/end";  // edits hold 32767
+    for (const QString& bad : {dir_.File("file"), dir_.File("file/inner"), veryLong}) {
         messages_.clear();
         SysSettings s = Record();
         s.Language = 2;
@@ -149,9 +153,13 @@ TEST_F(AdvancedPageTest, AChosenFolderThatCantBeWrittenIsRefusedByName) {
         chosen_ = bad;
         Browse();
         EXPECT_FALSE(page_.StoreSettings(s));
-        EXPECT_EQ(messages_, QStringList{"The storage folder can't be written:\n" + bad});
+        EXPECT_EQ(messages_,
+                  QStringList{"The storage folder can't be written:\n" + ShownPath(bad)});
         EXPECT_EQ(s.FOLDPATH, dir_.Path());
     }
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_LT(messages_[0].size(), 500);
+    EXPECT_TRUE(messages_[0].endsWith("dd/end"));
 }
 
 TEST_F(AdvancedPageTest, AStoredFolderTheOperatorKeepsIsNotTestedAgain) {
