@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,8 @@ namespace {
 constexpr char kTempPrefix[] = ".orbisk-";
 constexpr int kTempLetters = 6;
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
+
+std::atomic<DurabilityObserver*> observer{nullptr};
 
 bool IsTempName(const char* name) {
     const std::size_t prefix = sizeof(kTempPrefix) - 1;
@@ -165,9 +169,14 @@ bool AtomicFileTarget::Commit() {
     if (std::rename(temp.constData(), QFile::encodeName(replacedPath_).constData()) != 0) {
         return false;
     }
+    if (DurabilityObserver* watcher = observer.load()) {
+        watcher->Renamed(tempPath_, replacedPath_);
+    }
     committed_ = true;
     return true;
 }
+
+void SetDurabilityObserver(DurabilityObserver* watcher) { observer.store(watcher); }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     AtomicFileTarget target(path);
@@ -194,6 +203,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
         left -= n;
     }
     ok = ok && ::fsync(fd) == 0;
+    if (DurabilityObserver* watcher = observer.load(); ok && watcher) {
+        watcher->DataSynced(target.TempPath());
+    }
     ok = ::close(fd) == 0 && ok;
     return ok && target.Commit();
 }

@@ -51,6 +51,21 @@ class AtomicFileTarget {
     unsigned oldGroup_ = 0;
 };
 
+// Watches the calls that make a written file durable, in the order they are
+// made; power loss cannot be simulated, so tests check the order instead.
+class DurabilityObserver {
+  public:
+    virtual void DataSynced(const QString& file) = 0;
+    virtual void Renamed(const QString& from, const QString& to) = 0;
+    virtual void FolderSynced(const QString& folder) = 0;
+
+  protected:
+    ~DurabilityObserver() = default;
+};
+
+// Sets the observer of every thread's writes; nullptr for none (the default).
+void SetDurabilityObserver(DurabilityObserver* observer);
+
 // Replaces `path` with `bytes` through an AtomicFileTarget. Every byte is
 // checked as written (a short write on a full disk is a failure) and flushed
 // to the disk before the rename. On failure the old file is intact.
