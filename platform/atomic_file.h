@@ -4,9 +4,10 @@
 #include <QString>
 
 // Writing a file so that its final name never shows a half-written file: the
-// writer fills a temporary file in the target's folder, and Commit renames it
-// over the target in one step. Without a Commit the temporary file is removed
-// and an existing target stays as it was.
+// writer fills a temporary file in the target's folder, and Commit syncs it to
+// the disk, renames it over the target in one step and syncs the folder, so
+// that a file reported written survives a power loss. Without a Commit the
+// temporary file is removed and an existing target stays as it was.
 //
 // What a careful writer keeps:
 //  - a new file gets mode 0666 less the umask; a replaced file keeps its mode
@@ -37,7 +38,10 @@ class AtomicFileTarget {
     QByteArray TempPathEncoded() const;
     const QString& FinalPath() const { return finalPath_; }
 
-    // Renames the temporary file over the target; true on success.
+    // Syncs the temporary file's data (the writer has closed it), renames it
+    // over the target and syncs the folder; true when all three succeeded.
+    // Once renamed, a failed folder sync still answers false: the file is in
+    // place but not known to be on the disk.
     bool Commit();
 
   private:
@@ -66,9 +70,15 @@ class DurabilityObserver {
 // Sets the observer of every thread's writes; nullptr for none (the default).
 void SetDurabilityObserver(DurabilityObserver* observer);
 
+// Makes a file written in place under its final name durable, as Commit does
+// for a temporary file: its data, then its folder. For the writers that
+// cannot go through a temporary name (a recording kept up to its last packet,
+// a print job a library writes).
+bool SyncWrittenFile(const QString& path);
+
 // Replaces `path` with `bytes` through an AtomicFileTarget. Every byte is
-// checked as written (a short write on a full disk is a failure) and flushed
-// to the disk before the rename. On failure the old file is intact.
+// checked as written (a short write on a full disk is a failure); Commit puts
+// it on the disk. On failure the old file is intact.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace orbisk::platform
