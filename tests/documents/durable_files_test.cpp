@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <opencv2/imgproc.hpp>
 
-#include <functional>
 #include <string>
 
 #include "core/sys_settings.h"
@@ -57,15 +56,7 @@ QString SavedCapture(const test::TempDir& dir, int format, int colour, const cv:
     return written.size() == 1 ? written[0] : QString();
 }
 
-struct WriterCase {
-    const char* name;
-    // Writes the file into the folder and returns its path; empty on failure.
-    std::function<QString(const test::TempDir&)> write;
-};
-
-void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
-
-const WriterCase kWriters[] = {
+const test::DurableWriterCase kWriters[] = {
     {"Jpeg", [](const test::TempDir& dir) { return WrittenJpeg(dir, "page.jpg"); }},
     {"CaptureDefaultColour",
      [](const test::TempDir& dir) {
@@ -153,15 +144,10 @@ const WriterCase kWriters[] = {
      }},
 };
 
-class DurableFileTest : public testing::TestWithParam<WriterCase> {};
+class DurableFileTest : public testing::TestWithParam<test::DurableWriterCase> {};
 
 TEST_P(DurableFileTest, DataIsSyncedBeforeTheRenameAndTheFolderAfter) {
-    test::TempDir dir;
-    test::DurabilityRecorder recorder;
-    const QString path = GetParam().write(dir);
-    ASSERT_FALSE(path.isEmpty());
-    ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-    EXPECT_TRUE(recorder.MadeDurable(path));
+    EXPECT_TRUE(test::WritesDurably(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, DurableFileTest, testing::ValuesIn(kWriters),

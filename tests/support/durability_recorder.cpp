@@ -70,4 +70,14 @@ testing::AssertionResult DurabilityRecorder::MadeDurable(const QString& path) co
            << " was neither synced nor renamed into place; steps:" << steps().toStdString();
 }
 
+testing::AssertionResult WritesDurably(const DurableWriterCase& writer) {
+    TempDir dir;
+    DurabilityRecorder recorder;
+    const QString path = writer.write(dir);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return testing::AssertionFailure() << writer.name << " wrote no file";
+    }
+    return recorder.MadeDurable(path);
+}
+
 }  // namespace orbisk::test

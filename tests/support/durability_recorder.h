@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <QString>
 
+#include <functional>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace orbisk::test {
 
@@ -36,5 +39,19 @@ class DurabilityRecorder : public platform::DurabilityObserver {
     mutable std::mutex lock_;
     std::vector<Step> steps_;
 };
+
+// One writer of a file the operator is told about, for tables of them: it
+// writes into the fresh folder and returns the path it reports written, empty
+// on failure.
+struct DurableWriterCase {
+    const char* name;
+    std::function<QString(const TempDir&)> write;
+};
+
+inline void PrintTo(const DurableWriterCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs the writer in a fresh folder under a recorder: whether the file it
+// reports is there, made durable.
+testing::AssertionResult WritesDurably(const DurableWriterCase& writer);
 
 }  // namespace orbisk::test

@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <opencv2/imgproc.hpp>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,15 +31,7 @@ QStringList TwoPages(const test::TempDir& dir) {
     return pages;
 }
 
-struct BatchCase {
-    const char* name;
-    // Writes the file into the folder and returns its path; empty on failure.
-    std::function<QString(const test::TempDir&)> write;
-};
-
-void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
-
-const BatchCase kBatchFiles[] = {
+const test::DurableWriterCase kBatchFiles[] = {
     {"CombinedTiff",
      [](const test::TempDir& dir) {
          const QString target = dir.File("batch.tif");
@@ -73,15 +64,10 @@ const BatchCase kBatchFiles[] = {
      }},
 };
 
-class DurableBatchFileTest : public testing::TestWithParam<BatchCase> {};
+class DurableBatchFileTest : public testing::TestWithParam<test::DurableWriterCase> {};
 
 TEST_P(DurableBatchFileTest, DataIsSyncedAndThenTheFolder) {
-    test::TempDir dir;
-    test::DurabilityRecorder recorder;
-    const QString path = GetParam().write(dir);
-    ASSERT_FALSE(path.isEmpty());
-    ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-    EXPECT_TRUE(recorder.MadeDurable(path));
+    EXPECT_TRUE(test::WritesDurably(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DurableBatchFileTest, testing::ValuesIn(kBatchFiles),
