@@ -541,6 +541,8 @@ AsfWriter::Outcome AsfWriter::Finish() {
     }
     d.file.fd = -1;
     // A recording told finished, whole or cut, is on the disk under its name.
+    // One that cannot be made so goes as one that cannot be closed; a cut one
+    // stays, its failure told already.
     if (outcome != Outcome::kRemoved && !SyncWrittenFile(d.path) && outcome == Outcome::kComplete) {
         d.file.error = errno != 0 ? errno : EIO;
         d.CheckFile();
