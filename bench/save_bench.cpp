@@ -1,20 +1,25 @@
 // Shutter to file: one 3264 x 2448 frame through CImageSaver, cropped
 // automatically (crop mode 1) and written as a JPEG of quality 80, in colour,
-// in black and white, and with barcode naming; and the processing of a
-// cut-out alone.
+// in black and white, with barcode naming, and with a watermark text of the
+// largest kinds the watermark page accepts; the processing of a cut-out
+// alone; and the write of one camera-size JPEG file. Files go to the
+// temporary folder ($TMPDIR), which should be on the disk the program saves to.
 //
 //   save_bench --benchmark_min_time=2
+//   /usr/bin/time -v save_bench --benchmark_filter=WatermarkSize256Text100000
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <opencv2/imgproc.hpp>
 
 #include <vector>
 
+#include "documents/image_files.h"
 #include "documents/image_saver.h"
 #include "tests/support/barcode_symbols.h"
 #include "tests/support/scene_generator.h"
@@ -47,7 +52,14 @@ class NoMessages : public ISaverNotifier {
     void ReportWriteFailure(const QString&) override {}
 };
 
-void ShutterToFile(benchmark::State& state, int colour, bool barcodes) {
+// A custom watermark text of `length` characters at `size` pixels in the
+// middle of the page, half transparent; no watermark for length 0.
+struct Watermark {
+    int length = 0;
+    int size = 0;
+};
+
+void ShutterToFile(benchmark::State& state, int colour, bool barcodes, Watermark watermark = {}) {
     // The targets are for one core.
     cv::setNumThreads(1);
     QTemporaryDir dir(QDir::tempPath() + "/orbisk-bench-XXXXXX");
@@ -58,6 +70,15 @@ void ShutterToFile(benchmark::State& state, int colour, bool barcodes) {
     settings.IMG_FORMAT = 2;  // JPEG even in black and white
     settings.JPGQuality = 80;
     settings.RECOGNIZE = barcodes ? 1 : 0;
+    if (watermark.length > 0) {
+        settings.Custom = 1;
+        settings.Name = QString("Archive 2026-12-12 ").repeated(watermark.length / 19 + 1);
+        settings.Name.truncate(watermark.length);
+        settings.Size = watermark.size;
+        settings.Position = 4;
+        settings.Transparency = 50;
+        settings.Color = 0x0000ff;
+    }
     NoMessages notifier;
     const cv::Mat frame = MakeFrame(barcodes);
     int n = 0;
@@ -99,6 +120,28 @@ void ProcessCutOut(benchmark::State& state, int colour) {
     }
 }
 
+// One camera-size page written as a JPEG file of quality 80, as the capture
+// writes it.
+void WriteCameraJpeg(benchmark::State& state) {
+    cv::setNumThreads(1);
+    QTemporaryDir dir(QDir::tempPath() + "/orbisk-bench-XXXXXX");
+    const cv::Mat page = MakeFrame(false);
+    int n = 0;
+    for (auto _ : state) {
+        const QString path = dir.filePath(QString("IMG%1.jpg").arg(n++, 5, 10, QChar('0')));
+        QByteArray written;
+        if (!WriteJpegFile(path, page, written, 96, 96, 80)) {
+            state.SkipWithError("nothing written");
+            break;
+        }
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(WriteCameraJpeg)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(ProcessCutOut, Colour, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ProcessCutOut, BlackAndWhite, 2)->Unit(benchmark::kMillisecond);
 
@@ -106,5 +149,24 @@ BENCHMARK_CAPTURE(ShutterToFile, Colour, 0, false)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(ShutterToFile, BlackAndWhite, 2, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShutterToFile, ColourWithBarcodeNaming, 0, true)->Unit(benchmark::kMillisecond);
 
+// The largest values the watermark page accepts, against no watermark.
+BENCHMARK_CAPTURE(ShutterToFile, NoWatermark, 0, false, Watermark{})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShutterToFile, WatermarkSize2000Text300, 0, false, Watermark{300, 2000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShutterToFile, WatermarkSize256Text100000, 0, false, Watermark{100000, 256})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace orbisk
+
+// The watermark is drawn with the application's fonts.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

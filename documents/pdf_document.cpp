@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QtGlobal>
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "documents/page_file_checks.h"
@@ -62,7 +60,7 @@ bool PdfFileIsComplete(const QString& path) {
         !file.seek(file.size() - kEndLength) || file.read(kEndLength) != kEnd) {
         return false;
     }
-    return ::fsync(file.handle()) == 0;
+    return true;
 }
 
 void CPdfDocument::SetTargetName(const QString& name) {

@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
+
 namespace orbisk {
 
 // Overlay position codes of CImageProcess::PlaceOverlay.
@@ -10,6 +12,10 @@ inline constexpr int kOverlayTopRight = 1;
 inline constexpr int kOverlayBottomLeft = 2;
 inline constexpr int kOverlayBottomRight = 3;
 inline constexpr int kOverlayCentre = 4;
+
+// Where an overlay's top-left corner goes on the image for a position code
+// (outside the image when the overlay is larger); nothing for an unknown code.
+std::optional<cv::Point> OverlayOrigin(cv::Size image, cv::Size overlay, int position);
 
 // Enhancement steps of the save pipeline and overlay blending, on 8-bit
 // matrices of one channel or three (BGR).

@@ -14,34 +14,35 @@ bool MaskFits(const cv::Mat& overlay, const cv::Mat& mask) {
 
 }  // namespace
 
+std::optional<cv::Point> OverlayOrigin(cv::Size image, cv::Size overlay, int position) {
+    const int dx = image.width - overlay.width;
+    const int dy = image.height - overlay.height;
+    switch (position) {
+        case kOverlayTopLeft:
+            return cv::Point(0, 0);
+        case kOverlayTopRight:
+            return cv::Point(dx, 0);
+        case kOverlayBottomLeft:
+            return cv::Point(0, dy);
+        case kOverlayBottomRight:
+            return cv::Point(dx, dy);
+        case kOverlayCentre:
+            return cv::Point(dx / 2, dy / 2);
+        default:
+            return std::nullopt;
+    }
+}
+
 bool CImageProcess::PlaceOverlay(cv::Mat& image, const cv::Mat& overlay, int position, int opacity,
                                  const cv::Mat& mask) {
     if (image.empty() || overlay.empty() || !MaskFits(overlay, mask)) {
         return false;
     }
-    const int dx = image.cols - overlay.cols;
-    const int dy = image.rows - overlay.rows;
-    cv::Point point;
-    switch (position) {
-        case kOverlayTopLeft:
-            point = {0, 0};
-            break;
-        case kOverlayTopRight:
-            point = {dx, 0};
-            break;
-        case kOverlayBottomLeft:
-            point = {0, dy};
-            break;
-        case kOverlayBottomRight:
-            point = {dx, dy};
-            break;
-        case kOverlayCentre:
-            point = {dx / 2, dy / 2};
-            break;
-        default:
-            return false;
+    const std::optional<cv::Point> point = OverlayOrigin(image.size(), overlay.size(), position);
+    if (!point) {
+        return false;
     }
-    return BlendOverlay(image, overlay, point, opacity, mask);
+    return BlendOverlay(image, overlay, *point, opacity, mask);
 }
 
 bool CImageProcess::BlendOverlay(cv::Mat& image, const cv::Mat& overlay, cv::Point point,

@@ -4,6 +4,7 @@
 
 #include "platform/asf_writer.h"
 
+#include "platform/atomic_file.h"
 #include "platform/log_categories.h"
 
 #include <QFile>
@@ -545,6 +546,14 @@ AsfWriter::Outcome AsfWriter::Finish() {
         outcome = Outcome::kRemoved;
     }
     d.file.fd = -1;
+    // A recording told finished, whole or cut, is on the disk under its name.
+    // One that cannot be made so goes as one that cannot be closed; a cut one
+    // stays, its failure told already.
+    if (outcome != Outcome::kRemoved && !SyncWrittenFile(d.path) && outcome == Outcome::kComplete) {
+        d.file.error = errno != 0 ? errno : EIO;
+        d.CheckFile();
+        outcome = Outcome::kRemoved;
+    }
     if (outcome == Outcome::kRemoved) {
         ::unlink(QFile::encodeName(d.path).constData());
     }

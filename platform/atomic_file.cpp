@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,45 @@ namespace {
 constexpr char kTempPrefix[] = ".orbisk-";
 constexpr int kTempLetters = 6;
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
+
+std::atomic<DurabilityObserver*> observer{nullptr};
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+int OpenFolder(const QString& folder) {
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool SyncData(int fd, const QString& file) {
+    if (::fsync(fd) != 0) {
+        return false;
+    }
+    if (DurabilityObserver* watcher = observer.load()) {
+        watcher->DataSynced(file);
+    }
+    return true;
+}
+
+// Makes the folder's record of a new or renamed name durable. A file system
+// that keeps no separate record of folders refuses the sync (EINVAL): then
+// the file's own sync carried it.
+bool SyncFolder(int fd, const QString& folder) {
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        return false;
+    }
+    if (DurabilityObserver* watcher = observer.load()) {
+        watcher->FolderSynced(folder);
+    }
+    return true;
+}
 
 bool IsTempName(const char* name) {
     const std::size_t prefix = sizeof(kTempPrefix) - 1;
@@ -151,38 +192,52 @@ bool AtomicFileTarget::Commit() {
     if (tempPath_.isEmpty() || committed_) {
         return false;
     }
-    const QByteArray temp = QFile::encodeName(tempPath_);
+    // Both open before anything changes: a folder that cannot be synced
+    // leaves the old file in place.
+    const QString folderPath = QFileInfo(replacedPath_).absolutePath();
+    const Descriptor folder{OpenFolder(folderPath)};
+    const Descriptor file{::open(TempPathEncoded().constData(), O_RDONLY | O_CLOEXEC)};
+    if (folder.fd < 0 || file.fd < 0) {
+        return false;
+    }
     if (keepsOldFile_) {
         // The owner first: a change of owner clears the set-id bits. Only root
         // may give a file away; anyone else's copy stays theirs.
         if (oldOwner_ != ::geteuid() || oldGroup_ != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::chown(temp.constData(), oldOwner_, oldGroup_);
+            [[maybe_unused]] const int ignored = ::fchown(file.fd, oldOwner_, oldGroup_);
         }
-        if (::chmod(temp.constData(), oldMode_) != 0) {
+        if (::fchmod(file.fd, oldMode_) != 0) {
             return false;
         }
     }
-    if (std::rename(temp.constData(), QFile::encodeName(replacedPath_).constData()) != 0) {
+    // The data before the name: a power loss after the rename must not find
+    // the name on an empty file.
+    if (!SyncData(file.fd, tempPath_)) {
         return false;
     }
+    if (std::rename(TempPathEncoded().constData(), QFile::encodeName(replacedPath_).constData()) !=
+        0) {
+        return false;
+    }
+    if (DurabilityObserver* watcher = observer.load()) {
+        watcher->Renamed(tempPath_, replacedPath_);
+    }
     committed_ = true;
-    return true;
+    return SyncFolder(folder.fd, folderPath);
 }
 
 AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& path) {
     if (tempPath_.isEmpty() || committed_ || path.isEmpty()) {
         return NewNameCommit::Failed;
     }
-    const QByteArray temp = QFile::encodeName(tempPath_);
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (!synced) {
+    const QString folderPath = QFileInfo(path).absolutePath();
+    const Descriptor folder{OpenFolder(folderPath)};
+    const Descriptor file{::open(TempPathEncoded().constData(), O_RDONLY | O_CLOEXEC)};
+    if (folder.fd < 0 || file.fd < 0 || !SyncData(file.fd, tempPath_)) {
         return NewNameCommit::Failed;
     }
+    const QByteArray temp = TempPathEncoded();
+    const QByteArray name = QFile::encodeName(path);
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) !=
         0) {
         if (errno == EEXIST) {
@@ -196,15 +251,24 @@ AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& pat
         }
         ::unlink(temp.constData());
     }
-    committed_ = true;
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool listed = folder >= 0 && ::fsync(folder) == 0;
-    if (folder >= 0) {
-        ::close(folder);
+    if (DurabilityObserver* watcher = observer.load()) {
+        watcher->Renamed(tempPath_, path);
     }
-    return listed ? NewNameCommit::Committed : NewNameCommit::Failed;
+    committed_ = true;
+    return SyncFolder(folder.fd, folderPath) ? NewNameCommit::Committed : NewNameCommit::Failed;
 }
+
+bool SyncWrittenFile(const QString& path) {
+    const QFileInfo info(path);
+    const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0 || !SyncData(file.fd, info.absoluteFilePath())) {
+        return false;
+    }
+    const Descriptor folder{OpenFolder(info.absolutePath())};
+    return folder.fd >= 0 && SyncFolder(folder.fd, info.absolutePath());
+}
+
+void SetDurabilityObserver(DurabilityObserver* watcher) { observer.store(watcher); }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     AtomicFileTarget target(path);
@@ -230,7 +294,6 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
         data += n;
         left -= n;
     }
-    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     return ok && target.Commit();
 }

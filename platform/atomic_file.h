@@ -4,9 +4,10 @@
 #include <QString>
 
 // Writing a file so that its final name never shows a half-written file: the
-// writer fills a temporary file in the target's folder, and Commit renames it
-// over the target in one step. Without a Commit the temporary file is removed
-// and an existing target stays as it was.
+// writer fills a temporary file in the target's folder, and Commit syncs it to
+// the disk, renames it over the target in one step and syncs the folder, so
+// that a file reported written survives a power loss. Without a Commit the
+// temporary file is removed and an existing target stays as it was.
 //
 // What a careful writer keeps:
 //  - a new file gets mode 0666 less the umask; a replaced file keeps its mode
@@ -37,7 +38,10 @@ class AtomicFileTarget {
     QByteArray TempPathEncoded() const;
     const QString& FinalPath() const { return finalPath_; }
 
-    // Renames the temporary file over the target; true on success.
+    // Syncs the temporary file's data (the writer has closed it), renames it
+    // over the target and syncs the folder; true when all three succeeded.
+    // Once renamed, a failed folder sync still answers false: the file is in
+    // place but not known to be on the disk.
     bool Commit();
 
     enum class NewNameCommit { Committed, NameTaken, Failed };
@@ -59,9 +63,30 @@ class AtomicFileTarget {
     unsigned oldGroup_ = 0;
 };
 
+// Watches the calls that make a written file durable, in the order they are
+// made; power loss cannot be simulated, so tests check the order instead.
+class DurabilityObserver {
+  public:
+    virtual void DataSynced(const QString& file) = 0;
+    virtual void Renamed(const QString& from, const QString& to) = 0;
+    virtual void FolderSynced(const QString& folder) = 0;
+
+  protected:
+    ~DurabilityObserver() = default;
+};
+
+// Sets the observer of every thread's writes; nullptr for none (the default).
+void SetDurabilityObserver(DurabilityObserver* observer);
+
+// Makes a file written in place under its final name durable, as Commit does
+// for a temporary file: its data, then its folder. For the writers that
+// cannot go through a temporary name (a recording kept up to its last packet,
+// a print job a library writes).
+bool SyncWrittenFile(const QString& path);
+
 // Replaces `path` with `bytes` through an AtomicFileTarget. Every byte is
-// checked as written (a short write on a full disk is a failure) and flushed
-// to the disk before the rename. On failure the old file is intact.
+// checked as written (a short write on a full disk is a failure); Commit puts
+// it on the disk. On failure the old file is intact.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace orbisk::platform

@@ -15,6 +15,7 @@
 #include "documents/pdf_document.h"
 #include "documents/print_layout.h"
 #include "documents/target_name.h"
+#include "platform/atomic_file.h"
 #include "platform/language_text.h"
 
 namespace orbisk {
@@ -45,7 +46,8 @@ bool OutputFileIsWhole(const QPrinter& printer) {
     if (file.isEmpty()) {
         return true;  // a printer: the spooler has the job
     }
-    if (PdfFileIsComplete(file)) {
+    // Qt writes the file in place: it is made durable there.
+    if (PdfFileIsComplete(file) && platform::SyncWrittenFile(file)) {
         return true;
     }
     if (QFileInfo(file).isFile()) {

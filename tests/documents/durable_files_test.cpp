@@ -1,0 +1,157 @@
+// Every file the operator is told about reaches the disk the same way: its
+// data synced, then renamed into place, then its folder synced, so a power
+// loss right after the message cannot leave it empty or nameless.
+
+#include <gtest/gtest.h>
+#include <QFileInfo>
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+
+#include "core/sys_settings.h"
+#include "documents/bilevel_tiff_writer.h"
+#include "documents/capture_variants.h"
+#include "documents/image_files.h"
+#include "documents/image_saver.h"
+#include "documents/pdf_document.h"
+#include "documents/tiff_writer.h"
+#include "tests/support/barcode_symbols.h"
+#include "tests/support/durability_recorder.h"
+#include "tests/support/temp_dir.h"
+
+namespace orbisk {
+namespace {
+
+constexpr int kEnglish = 2;
+
+cv::Mat Page() {
+    cv::Mat page(240, 320, CV_8UC3, cv::Scalar(250, 250, 250));
+    cv::rectangle(page, {40, 40, 200, 120}, cv::Scalar(30, 60, 90), cv::FILLED);
+    return page;
+}
+
+cv::Mat QrPage() {
+    cv::Mat code;
+    cv::cvtColor(test::ZintSymbol(BARCODE_QRCODE, "ABC", 3), code, cv::COLOR_GRAY2BGR);
+    cv::Mat page(480, 640, CV_8UC3, cv::Scalar(255, 255, 255));
+    code.copyTo(page(
+        cv::Rect((page.cols - code.cols) / 2, (page.rows - code.rows) / 2, code.cols, code.rows)));
+    return page;
+}
+
+QString WrittenJpeg(const test::TempDir& dir, const QString& name) {
+    QByteArray written;
+    return WriteJpegFile(dir.File(name), Page(), written, 96, 96, 80) ? dir.File(name) : QString();
+}
+
+// One page through the capture's save step; the path it reports.
+QString SavedCapture(const test::TempDir& dir, int format, int colour, const cv::Mat& page) {
+    SysSettings settings;
+    settings.IMG_FORMAT = format;
+    settings.COLOR = colour;
+    CImageSaver saver(kEnglish);
+    saver.SetSettings(settings);
+    QStringList written;
+    saver.SaveImages({page}, dir.File("IMG00001"), written);
+    return written.size() == 1 ? written[0] : QString();
+}
+
+const test::DurableWriterCase kWriters[] = {
+    {"Jpeg", [](const test::TempDir& dir) { return WrittenJpeg(dir, "page.jpg"); }},
+    {"CaptureDefaultColour",
+     [](const test::TempDir& dir) {
+         return SavedCapture(dir, int(ImageFormat::Default), int(ColourMode::Colour), Page());
+     }},
+    {"CaptureDefaultBlackAndWhite",
+     [](const test::TempDir& dir) {
+         return SavedCapture(dir, int(ImageFormat::Default), int(ColourMode::BlackAndWhite),
+                             Page());
+     }},
+    {"CaptureBmp",
+     [](const test::TempDir& dir) {
+         return SavedCapture(dir, int(ImageFormat::Bmp), int(ColourMode::Colour), Page());
+     }},
+    {"CapturePng",
+     [](const test::TempDir& dir) {
+         return SavedCapture(dir, int(ImageFormat::Png), int(ColourMode::Colour), Page());
+     }},
+    {"CaptureColourTiff",
+     [](const test::TempDir& dir) {
+         return SavedCapture(dir, int(ImageFormat::Tif), int(ColourMode::Colour), Page());
+     }},
+    {"CaptureGif",
+     [](const test::TempDir& dir) {
+         return SavedCapture(dir, int(ImageFormat::Gif), int(ColourMode::Colour), Page());
+     }},
+    {"BilevelTiff",
+     [](const test::TempDir& dir) {
+         CBilevelTiffWriter writer;
+         writer.SetPath(dir.File("page.tif"));
+         writer.AddPage(Page());
+         return writer.AddPage(Page()) == 0 ? dir.File("page.tif") : QString();
+     }},
+    {"MultiPageTiff",
+     [](const test::TempDir& dir) {
+         CTiffWriter writer;
+         const bool ok = writer.Open(dir.File("pages.tif"), 2) &&
+                         writer.WritePage(Page(), kTiffColourPage) &&
+                         writer.WritePage(Page(), kTiffBilevelPage) && writer.Close();
+         return ok ? dir.File("pages.tif") : QString();
+     }},
+    {"TiffPageAppended",
+     [](const test::TempDir& dir) {
+         CTiffWriter writer;
+         const bool ok = writer.AppendPageToFile(dir.File("pages.tif"), Page(), kTiffGreyPage) &&
+                         writer.AppendPageToFile(dir.File("pages.tif"), Page(), kTiffGreyPage);
+         return ok ? dir.File("pages.tif") : QString();
+     }},
+    {"MergedImage",
+     [](const test::TempDir& dir) {
+         const QString a = WrittenJpeg(dir, "a.jpg");
+         const QString b = WrittenJpeg(dir, "b.jpg");
+         CImageSaver saver(kEnglish);
+         return saver.MergeImages(a, b, dir.File("merged"), 1, 0);
+     }},
+    {"Pdf",
+     [](const test::TempDir& dir) {
+         CPdfDocument document;
+         document.SetTargetName(dir.File("pages.pdf"));
+         return document.WriteImages({WrittenJpeg(dir, "a.jpg"), WrittenJpeg(dir, "b.jpg")}) == 0
+                    ? document.TargetName()
+                    : QString();
+     }},
+    {"BarcodeText",
+     [](const test::TempDir& dir) {
+         SysSettings settings;
+         settings.RECOGNIZE = 1;
+         settings.BARCODETOFILE = 1;
+         CImageSaver saver(kEnglish);
+         saver.SetSettings(settings);
+         QStringList written;
+         saver.SaveImages({QrPage()}, dir.File("IMG00001"), written);
+         return QFileInfo::exists(dir.File("IMG00001.txt")) ? dir.File("IMG00001.txt") : QString();
+     }},
+    {"RecognisedText",
+     [](const test::TempDir& dir) {
+         return WriteRecognizedText(dir.File("page.txt"), "words") ? dir.File("page.txt")
+                                                                   : QString();
+     }},
+    {"SettingsFile",
+     [](const test::TempDir& dir) {
+         SysSettings settings;
+         return settings.EnsureFile(dir.File("Sys.ini")) && settings.Save() ? dir.File("Sys.ini")
+                                                                            : QString();
+     }},
+};
+
+class DurableFileTest : public testing::TestWithParam<test::DurableWriterCase> {};
+
+TEST_P(DurableFileTest, DataIsSyncedBeforeTheRenameAndTheFolderAfter) {
+    EXPECT_TRUE(test::WritesDurably(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, DurableFileTest, testing::ValuesIn(kWriters),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orbisk

@@ -1,0 +1,64 @@
+// A finished recording is told to the operator as a file: what it holds must
+// be on the disk under its name, the cut-short one of a full disk too.
+
+#include <gtest/gtest.h>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+#include "platform/asf_writer.h"
+#include "tests/support/durability_recorder.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
+
+namespace orbisk::platform {
+namespace {
+
+struct FinishCase {
+    const char* name;
+    rlim_t sizeLimit;  // 0: none
+    AsfWriter::Outcome outcome;
+};
+
+void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
+
+class AsfWriterSyncTest : public testing::TestWithParam<FinishCase> {};
+
+TEST_P(AsfWriterSyncTest, FinishedFileIsSyncedThenItsFolder) {
+    const FinishCase& c = GetParam();
+    test::TempDir dir;
+    const QString path = dir.File("video.asf");
+    test::DurabilityRecorder recorder;
+    AsfWriter writer;
+    ASSERT_TRUE(writer.Open(
+        path, {.width = 320, .height = 240, .framesPerSecond = 10, .bitRate = 2'000'000},
+        std::nullopt));
+    // Noise: every frame costs the encoder many bytes.
+    std::vector<uint8_t> picture(320 * 240 * 3);
+    uint32_t seed = 1;
+    {
+        std::optional<test::FileSizeLimit> limit;
+        if (c.sizeLimit != 0) {
+            limit.emplace(c.sizeLimit);
+        }
+        for (int i = 0; i < 40 && writer.WriteVideo(picture.data(), 320 * 3, i); ++i) {
+            for (uint8_t& byte : picture) {
+                seed = seed * 1664525u + 1013904223u;
+                byte = static_cast<uint8_t>(seed >> 24);
+            }
+        }
+        ASSERT_EQ(writer.Finish(), c.outcome);
+    }
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(recorder.MadeDurable(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, AsfWriterSyncTest,
+                         testing::Values(FinishCase{"Complete", 0, AsfWriter::Outcome::kComplete},
+                                         FinishCase{"CutShortByAFullDisk", 200'000,
+                                                    AsfWriter::Outcome::kTruncated}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orbisk::platform
