@@ -17,13 +17,16 @@
 #include <future>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 namespace orbisk::platform {
 namespace {
 
 using namespace std::chrono_literals;
+
+// When a sender stuck on a window that never takes its message is set free; a
+// sender that keeps its own deadline is over long before, loaded or not.
+constexpr auto kStuck = 20s;
 
 QString UniqueTitle(const char* name) {
     return QStringLiteral("orbisk test %1 %2").arg(QString::fromLatin1(name)).arg(::getpid());
@@ -47,13 +50,17 @@ TEST(NamedWindow, AnAbsentTitleGivesNothing) {
     EXPECT_FALSE(SendNamedWindowMessage(UniqueTitle("absent"), WM_SERVER_QUERY));
 }
 
+// The window answers only after the sender has given up.
 TEST(NamedWindow, AWindowThatDoesNotAnswerInTimeGivesNothing) {
+    std::promise<void> gaveUp;
+    const std::shared_future<void> senderGaveUp = gaveUp.get_future().share();
     NamedWindow window;
-    ASSERT_TRUE(window.Register(UniqueTitle("slow"), [](int, qintptr, qintptr) {
-        std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(window.Register(UniqueTitle("slow"), [senderGaveUp](int, qintptr, qintptr) {
+        senderGaveUp.wait();
         return qintptr(51);
     }));
     EXPECT_FALSE(SendNamedWindowMessage(UniqueTitle("slow"), WM_SERVER_QUERY, 0, 0, 50ms));
+    gaveUp.set_value();
 }
 
 TEST(NamedWindow, ATitleHasOneLiveOwnerAndIsFreeAgainAfterUnregister) {
@@ -94,7 +101,7 @@ TEST(NamedWindow, AListenerThatNeverAcceptsCostsASenderItsDeadlineOnly) {
             exists = NamedWindowExists(UniqueTitle("squatter"));
             answer = SendNamedWindowMessage(UniqueTitle("squatter"), WM_SERVER_QUERY, 0, 0, 50ms);
         },
-        2s, [&] { squatter.GoAway(); }));
+        kStuck, [&] { squatter.GoAway(); }));
     EXPECT_TRUE(exists) << "a full queue is a listener";
     EXPECT_FALSE(answer);
 }
@@ -117,14 +124,14 @@ TEST(NamedWindow, PostsReturnAtOnceAndOneThatIsNotTakenDelaysTheNextByItsDeadlin
             EXPECT_TRUE(poster.Post(UniqueTitle("post target"), WM_IMAGE_PATH_READY));
             EXPECT_TRUE(poster.Post(UniqueTitle("nobody"), WM_IMAGE_PATH_READY));
         },
-        2s, [&] { squatter.GoAway(); }));
+        kStuck, [&] { squatter.GoAway(); }));
     EXPECT_TRUE(test::WaitUntil([&] { return arrived == 1; }));
 }
 
 TEST(NamedWindow, APosterKeepsAtMostItsLimitOfPostsWaiting) {
     test::ListenerThatNeverAccepts squatter(UniqueTitle("flooded"));
     ASSERT_TRUE(squatter.Listening());
-    auto poster = std::make_unique<NamedWindowPoster>(5s);
+    auto poster = std::make_unique<NamedWindowPoster>(std::chrono::hours(1));
     int taken = 0;
     for (int i = 0; i < 3 * NamedWindowPoster::kMaxPending; ++i) {
         taken += poster->Post(UniqueTitle("flooded"), WM_IMAGE_PATH_READY) ? 1 : 0;
@@ -132,13 +139,15 @@ TEST(NamedWindow, APosterKeepsAtMostItsLimitOfPostsWaiting) {
     EXPECT_GE(taken, NamedWindowPoster::kMaxPending);
     EXPECT_LE(taken, NamedWindowPoster::kMaxPending + 1);  // one may be under way
     // Its end does not wait out the deadline of the post under way.
-    EXPECT_TRUE(OverWithin([&] { poster.reset(); }, 1s, [&] { squatter.GoAway(); }));
+    EXPECT_TRUE(OverWithin([&] { poster.reset(); }, kStuck, [&] { squatter.GoAway(); }));
 }
 
-// Clients are served side by side: connections that never say a word, more
-// than the window keeps, delay no genuine sender.
+// Clients are served side by side: connections that never say a word delay
+// no genuine sender; with more of them than the window keeps, the ones silent
+// longest make room once their grace is over. They would each hold a window
+// that served its clients one after another for the rest of the test.
 TEST(NamedWindow, SilentConnectionsStarveNoOne) {
-    NamedWindow window;
+    NamedWindow window(NamedWindowTiming{.clientDeadline = std::chrono::hours(1)});
     ASSERT_TRUE(window.Register(UniqueTitle("busy"),
                                 [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
     for (const int silent : {10, 2 * NamedWindow::kMaxClients}) {
@@ -148,16 +157,16 @@ TEST(NamedWindow, SilentConnectionsStarveNoOne) {
         std::vector<std::future<std::optional<qintptr>>> senders;
         for (int i = 0; i < 8; ++i) {
             senders.push_back(std::async(std::launch::async, [i] {
-                return SendNamedWindowMessage(UniqueTitle("busy"), 7, i, 0, 2s);
+                return SendNamedWindowMessage(UniqueTitle("busy"), 7, i, 0, kStuck);
             }));
         }
         for (int i = 0; i < 8; ++i) EXPECT_EQ(senders[std::size_t(i)].get(), i + 1) << i;
     }
 }
 
-// A pass of the window that takes more new connections than it keeps: the
-// genuine client among them, whose message is there, is answered; only
-// silent ones are sent away for room.
+// New connections line up while the window's thread is busy, more than it
+// keeps: the genuine client among them, whose message is there, is answered;
+// only silent ones wait or are sent away for room.
 TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsSentAway) {
     const QString title = UniqueTitle("crowded");
     std::promise<void> entered, release;
@@ -183,6 +192,37 @@ TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsS
     EXPECT_EQ(holder.get(), 1);
     ASSERT_TRUE(test::WaitUntil([&] { return genuine.Over(); }, 20s));
     EXPECT_EQ(genuine.Answer(), 42) << "sent away before its message was read";
+}
+
+// A client held up between its connect and its message, while a crowd of
+// silent connections comes after it: it keeps its place for its grace, and
+// the crowd waits its turn.
+TEST(NamedWindow, AConnectionKeepsItsPlaceForItsGraceWhateverComesAfterIt) {
+    const QString title = UniqueTitle("grace");
+    NamedWindow window(NamedWindowTiming{.clientDeadline = 60s, .silenceGrace = 60s});
+    ASSERT_TRUE(window.Register(title, [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
+    test::RawClient late(title);
+    ASSERT_TRUE(late.Connected());
+    const test::SilentClients crowd(title, 4 * NamedWindow::kMaxClients);
+    EXPECT_FALSE(test::WaitUntil([&] { return late.Over(); }, 300ms)) << "sent away for room";
+    ASSERT_TRUE(late.Send(7, 41));
+    ASSERT_TRUE(test::WaitUntil([&] { return late.Over(); }, 20s));
+    EXPECT_EQ(late.Answer(), 42);
+}
+
+// Once its grace is over, the connection that has stayed silent longest
+// makes room for a newcomer.
+TEST(NamedWindow, AfterItsGraceTheLongestSilentConnectionMakesRoom) {
+    const QString title = UniqueTitle("room");
+    NamedWindow window(NamedWindowTiming{.clientDeadline = 60s, .silenceGrace = 0ms});
+    ASSERT_TRUE(window.Register(title, [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
+    test::RawClient first(title);
+    ASSERT_TRUE(first.Connected());
+    const test::SilentClients others(title, NamedWindow::kMaxClients - 1);
+    ASSERT_EQ(others.Connected(), NamedWindow::kMaxClients - 1);
+    EXPECT_EQ(SendNamedWindowMessage(title, 7, 1, 0, 20s), 2);
+    EXPECT_TRUE(first.Over());
+    EXPECT_FALSE(first.Answer()) << "the longest silent one went";
 }
 
 // The message is the whole 64-bit number sent: one beyond an int is no
