@@ -42,9 +42,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// When a watchdog sets a stuck window free.
-constexpr auto kStuck = 20s;
-
 // Sets a stuck window free after `after`, so that a fault fails the test
 // instead of hanging it; says whether it had to.
 class Watchdog {
@@ -106,7 +103,7 @@ class HostileClientTest : public test::StartedWindowTest {
 
     // Asks for the image path from a thread of its own, as a client does.
     std::future<std::optional<qintptr>> RequestFromAClient(
-        const COrbiskDlg& dlg, std::chrono::milliseconds timeout = 20s) {
+        const COrbiskDlg& dlg, std::chrono::milliseconds timeout = test::kEventWait) {
         return std::async(std::launch::async, [title = dlg.windowTitle(), timeout] {
             return platform::SendNamedWindowMessage(title, platform::WM_IMAGE_PATH_REQUEST, 0, 0,
                                                     timeout);
@@ -152,14 +149,14 @@ TEST_F(HostileClientTest, AShrinkingBlock) {
 TEST_F(HostileClientTest, AnImageWindowThatNeverAccepts) {
     // A window that waited for its reply to be taken would be stuck past the
     // watchdog.
-    auto dlg = StartHostile(QString(), 3 * kStuck);
+    auto dlg = StartHostile(QString(), std::chrono::hours(1));
     const int fd = ::shm_open(mapName_.constData(), O_CREAT | O_RDWR, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, 256), 0);
     ::close(fd);
     test::ListenerThatNeverAccepts image(QString::fromLatin1(kImageWindowTitle));
     ASSERT_TRUE(image.Listening());
-    Watchdog watchdog(kStuck, [&] { image.GoAway(); });
+    Watchdog watchdog(test::kEventWait, [&] { image.GoAway(); });
     for (int i = 0; i < 3; ++i) {
         auto request = RequestFromAClient(*dlg);
         EXPECT_EQ(Answer(request), 0) << i;
@@ -175,7 +172,7 @@ TEST_F(HostileClientTest, ASquatterOnTheCameraOwnersTitle) {
     test::ListenerThatNeverAccepts squatter(QStringLiteral("OrvelServer"));
     ASSERT_TRUE(squatter.Listening());
     env_.namedWindowTimeout = 100ms;
-    Watchdog watchdog(kStuck, [&] { squatter.GoAway(); });
+    Watchdog watchdog(test::kEventWait, [&] { squatter.GoAway(); });
     const auto dlg = StartWindow();
     EXPECT_FALSE(watchdog.Stop());
     EXPECT_FALSE(completed_);
@@ -190,7 +187,7 @@ TEST_F(HostileClientTest, ASquatterOnTheSiblingsTitle) {
     test::ListenerThatNeverAccepts squatter(sibling);
     ASSERT_TRUE(squatter.Listening());
     EXPECT_TRUE(SpaceMakesAFile(*dlg));
-    Watchdog watchdog(kStuck, [&] { squatter.GoAway(); });
+    Watchdog watchdog(test::kEventWait, [&] { squatter.GoAway(); });
     dlg.reset();
     EXPECT_FALSE(watchdog.Stop());
 }
@@ -226,7 +223,7 @@ TEST_F(HostileClientTest, APipeAsTheSoundFile) {
     windowPlaysSound_ = true;
     auto dlg = StartHostile(QStringLiteral("[SOUND]\nPlay=true\n"));
     EXPECT_TRUE(SpaceMakesAFile(*dlg));
-    Watchdog watchdog(kStuck, [&] {
+    Watchdog watchdog(test::kEventWait, [&] {
         // A reader stuck in the pipe's open goes on once a writer came and went.
         const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0) ::close(writer);
@@ -339,7 +336,7 @@ TEST_F(HostileClientTest, AMessageNumberBeyondAnInt) {
     const auto answer = [&](qint64 message) -> std::optional<qint64> {
         test::RawClient client(dlg->windowTitle());
         if (!client.Connected() || !client.Send(message)) return std::nullopt;
-        test::WaitUntil([&] { return client.Over(); }, 20s);
+        test::WaitUntil([&] { return client.Over(); });
         return client.Answer();
     };
     // Without a block the request answers "no mapping".

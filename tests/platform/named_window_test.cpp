@@ -24,10 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// When a sender stuck on a window that never takes its message is set free; a
-// sender that keeps its own deadline is over long before, loaded or not.
-constexpr auto kStuck = 20s;
-
 QString UniqueTitle(const char* name) {
     return QStringLiteral("orbisk test %1 %2").arg(QString::fromLatin1(name)).arg(::getpid());
 }
@@ -101,7 +97,7 @@ TEST(NamedWindow, AListenerThatNeverAcceptsCostsASenderItsDeadlineOnly) {
             exists = NamedWindowExists(UniqueTitle("squatter"));
             answer = SendNamedWindowMessage(UniqueTitle("squatter"), WM_SERVER_QUERY, 0, 0, 50ms);
         },
-        kStuck, [&] { squatter.GoAway(); }));
+        test::kEventWait, [&] { squatter.GoAway(); }));
     EXPECT_TRUE(exists) << "a full queue is a listener";
     EXPECT_FALSE(answer);
 }
@@ -124,7 +120,7 @@ TEST(NamedWindow, PostsReturnAtOnceAndOneThatIsNotTakenDelaysTheNextByItsDeadlin
             EXPECT_TRUE(poster.Post(UniqueTitle("post target"), WM_IMAGE_PATH_READY));
             EXPECT_TRUE(poster.Post(UniqueTitle("nobody"), WM_IMAGE_PATH_READY));
         },
-        kStuck, [&] { squatter.GoAway(); }));
+        test::kEventWait, [&] { squatter.GoAway(); }));
     EXPECT_TRUE(test::WaitUntil([&] { return arrived == 1; }));
 }
 
@@ -139,7 +135,7 @@ TEST(NamedWindow, APosterKeepsAtMostItsLimitOfPostsWaiting) {
     EXPECT_GE(taken, NamedWindowPoster::kMaxPending);
     EXPECT_LE(taken, NamedWindowPoster::kMaxPending + 1);  // one may be under way
     // Its end does not wait out the deadline of the post under way.
-    EXPECT_TRUE(OverWithin([&] { poster.reset(); }, kStuck, [&] { squatter.GoAway(); }));
+    EXPECT_TRUE(OverWithin([&] { poster.reset(); }, test::kEventWait, [&] { squatter.GoAway(); }));
 }
 
 // Clients are served side by side: connections that never say a word delay
@@ -157,7 +153,7 @@ TEST(NamedWindow, SilentConnectionsStarveNoOne) {
         std::vector<std::future<std::optional<qintptr>>> senders;
         for (int i = 0; i < 8; ++i) {
             senders.push_back(std::async(std::launch::async, [i] {
-                return SendNamedWindowMessage(UniqueTitle("busy"), 7, i, 0, kStuck);
+                return SendNamedWindowMessage(UniqueTitle("busy"), 7, i, 0, test::kEventWait);
             }));
         }
         for (int i = 0; i < 8; ++i) EXPECT_EQ(senders[std::size_t(i)].get(), i + 1) << i;
@@ -180,8 +176,9 @@ TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsS
     }));
     // The window's thread is held by one client while the others line up:
     // the genuine one first, then silent ones, as many as the queue takes.
-    auto holder =
-        std::async(std::launch::async, [&] { return SendNamedWindowMessage(title, 1, 0, 0, 20s); });
+    auto holder = std::async(std::launch::async, [&] {
+        return SendNamedWindowMessage(title, 1, 0, 0, test::kEventWait);
+    });
     entered.get_future().wait();
     test::RawClient genuine(title);
     ASSERT_TRUE(genuine.Connected());
@@ -190,7 +187,7 @@ TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsS
     ASSERT_EQ(silent.Connected(), NamedWindow::kMaxClients);
     release.set_value();
     EXPECT_EQ(holder.get(), 1);
-    ASSERT_TRUE(test::WaitUntil([&] { return genuine.Over(); }, 20s));
+    ASSERT_TRUE(test::WaitUntil([&] { return genuine.Over(); }));
     EXPECT_EQ(genuine.Answer(), 42) << "sent away before its message was read";
 }
 
@@ -206,7 +203,7 @@ TEST(NamedWindow, AConnectionKeepsItsPlaceForItsGraceWhateverComesAfterIt) {
     const test::SilentClients crowd(title, 4 * NamedWindow::kMaxClients);
     EXPECT_FALSE(test::WaitUntil([&] { return late.Over(); }, 300ms)) << "sent away for room";
     ASSERT_TRUE(late.Send(7, 41));
-    ASSERT_TRUE(test::WaitUntil([&] { return late.Over(); }, 20s));
+    ASSERT_TRUE(test::WaitUntil([&] { return late.Over(); }));
     EXPECT_EQ(late.Answer(), 42);
 }
 
@@ -220,7 +217,7 @@ TEST(NamedWindow, AfterItsGraceTheLongestSilentConnectionMakesRoom) {
     ASSERT_TRUE(first.Connected());
     const test::SilentClients others(title, NamedWindow::kMaxClients - 1);
     ASSERT_EQ(others.Connected(), NamedWindow::kMaxClients - 1);
-    EXPECT_EQ(SendNamedWindowMessage(title, 7, 1, 0, 20s), 2);
+    EXPECT_EQ(SendNamedWindowMessage(title, 7, 1, 0, test::kEventWait), 2);
     EXPECT_TRUE(first.Over());
     EXPECT_FALSE(first.Answer()) << "the longest silent one went";
 }
@@ -249,7 +246,7 @@ TEST_P(NamedWindowNumberTest, TheWholeNumberIsTheMessage) {
     test::RawClient client(title);
     ASSERT_TRUE(client.Connected());
     ASSERT_TRUE(client.Send(GetParam().sent));
-    ASSERT_TRUE(test::WaitUntil([&] { return client.Over(); }, 20s));
+    ASSERT_TRUE(test::WaitUntil([&] { return client.Over(); }));
     if (GetParam().handled) {
         EXPECT_EQ(client.Answer(), 2);
         EXPECT_EQ(calls, 1);
