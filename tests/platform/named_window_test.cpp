@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -191,35 +192,45 @@ TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsS
     EXPECT_EQ(genuine.Answer(), 42) << "sent away before its message was read";
 }
 
-// A client held up between its connect and its message, while a crowd of
-// silent connections comes after it: it keeps its place for its grace, and
-// the crowd waits its turn.
-TEST(NamedWindow, AConnectionKeepsItsPlaceForItsGraceWhateverComesAfterIt) {
-    const QString title = UniqueTitle("grace");
-    NamedWindow window(NamedWindowTiming{.clientDeadline = 60s, .silenceGrace = 60s});
-    ASSERT_TRUE(window.Register(title, [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
-    test::RawClient late(title);
-    ASSERT_TRUE(late.Connected());
-    const test::SilentClients crowd(title, 4 * NamedWindow::kMaxClients);
-    EXPECT_FALSE(test::WaitUntil([&] { return late.Over(); }, 300ms)) << "sent away for room";
-    ASSERT_TRUE(late.Send(7, 41));
-    ASSERT_TRUE(test::WaitUntil([&] { return late.Over(); }));
-    EXPECT_EQ(late.Answer(), 42);
+// A window that keeps its clients' connections for `grace` at least, with its
+// first client connected and silent.
+class NamedWindowRoomTest : public testing::Test {
+  protected:
+    void Start(std::chrono::milliseconds grace) {
+        window_ = std::make_unique<NamedWindow>(
+            NamedWindowTiming{.clientDeadline = std::chrono::hours(1), .silenceGrace = grace});
+        ASSERT_TRUE(
+            window_->Register(title_, [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
+        first_ = std::make_unique<test::RawClient>(title_);
+        ASSERT_TRUE(first_->Connected());
+    }
+
+    const QString title_ = UniqueTitle("room");
+    std::unique_ptr<NamedWindow> window_;
+    std::unique_ptr<test::RawClient> first_;
+};
+
+// The first client is held up between its connect and its message while a
+// crowd of silent connections comes after it: it keeps its place for its
+// grace, and the crowd waits its turn.
+TEST_F(NamedWindowRoomTest, AConnectionKeepsItsPlaceForItsGraceWhateverComesAfterIt) {
+    Start(std::chrono::hours(1));
+    const test::SilentClients crowd(title_, 4 * NamedWindow::kMaxClients);
+    EXPECT_FALSE(test::WaitUntil([&] { return first_->Over(); }, 300ms)) << "sent away for room";
+    ASSERT_TRUE(first_->Send(7, 41));
+    ASSERT_TRUE(test::WaitUntil([&] { return first_->Over(); }));
+    EXPECT_EQ(first_->Answer(), 42);
 }
 
 // Once its grace is over, the connection that has stayed silent longest
 // makes room for a newcomer.
-TEST(NamedWindow, AfterItsGraceTheLongestSilentConnectionMakesRoom) {
-    const QString title = UniqueTitle("room");
-    NamedWindow window(NamedWindowTiming{.clientDeadline = 60s, .silenceGrace = 0ms});
-    ASSERT_TRUE(window.Register(title, [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
-    test::RawClient first(title);
-    ASSERT_TRUE(first.Connected());
-    const test::SilentClients others(title, NamedWindow::kMaxClients - 1);
+TEST_F(NamedWindowRoomTest, AfterItsGraceTheLongestSilentConnectionMakesRoom) {
+    Start(0ms);
+    const test::SilentClients others(title_, NamedWindow::kMaxClients - 1);
     ASSERT_EQ(others.Connected(), NamedWindow::kMaxClients - 1);
-    EXPECT_EQ(SendNamedWindowMessage(title, 7, 1, 0, test::kEventWait), 2);
-    EXPECT_TRUE(first.Over());
-    EXPECT_FALSE(first.Answer()) << "the longest silent one went";
+    EXPECT_EQ(SendNamedWindowMessage(title_, 7, 1, 0, test::kEventWait), 2);
+    EXPECT_TRUE(first_->Over());
+    EXPECT_FALSE(first_->Answer()) << "the longest silent one went";
 }
 
 // The message is the whole 64-bit number sent: one beyond an int is no
