@@ -96,18 +96,18 @@ int Connect(const QString& title, Clock::time_point deadline, const Pause& pause
     if (!FillAddress(SocketPath(title), address)) return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
-    // A full queue may drain: try again now and then until the deadline.
-    milliseconds step(2);
+    // A full queue may drain, and others may be waiting to fill it again as
+    // soon as it does: try again often until the deadline.
+    constexpr milliseconds kRetry(5);
     for (;;) {
         const ConnectResult result = TryConnect(fd, address);
         if (result == ConnectResult::kConnected) return fd;
         const int left = MillisecondsLeft(deadline);
         if (result == ConnectResult::kAbsent || left == 0 ||
-            !pause(std::min(step, milliseconds(left)))) {
+            !pause(std::min(kRetry, milliseconds(left)))) {
             ::close(fd);
             return -1;
         }
-        step = std::min(step * 2, milliseconds(50));
     }
 }
 
@@ -285,13 +285,15 @@ bool NamedWindow::Register(const QString& title, Handler handler) {
     }
     fd_ = fd;
     path_ = path;
-    thread_.Start([fd, events, handler = std::move(handler)](WorkerThread::Context& context) {
+    thread_.Start([fd, events, timing = timing_,
+                   handler = std::move(handler)](WorkerThread::Context& context) {
         struct Client {
-            Clock::time_point deadline;
+            Clock::time_point taken;
             Request request{};
             size_t received = 0;
         };
         std::map<int, Client> clients;
+        bool listening = true;
         const auto drop = [&](int client) {
             ::epoll_ctl(events, EPOLL_CTL_DEL, client, nullptr);
             ::close(client);
@@ -333,29 +335,49 @@ bool NamedWindow::Register(const QString& title, Handler handler) {
                 if (which != fd && clients.count(which)) serve(which);
             }
         };
-        // Back to kMaxClients: the connection that has stayed silent longest
-        // goes. One that has begun its message goes only when all have.
-        const auto makeRoom = [&] {
-            if (static_cast<int>(clients.size()) <= kMaxClients) return;
-            serveWaiting();
-            while (static_cast<int>(clients.size()) > kMaxClients) {
-                auto oldest = clients.end();
-                const bool anySilent =
-                    std::any_of(clients.begin(), clients.end(),
-                                [](const auto& entry) { return entry.second.received == 0; });
-                for (auto it = clients.begin(); it != clients.end(); ++it) {
-                    if (anySilent && it->second.received != 0) continue;
-                    if (oldest == clients.end() || it->second.deadline < oldest->second.deadline) {
-                        oldest = it;
-                    }
+        // The connection that has stayed silent longest, once its grace is
+        // over; one that has begun its message keeps its place until its
+        // deadline.
+        const auto longestSilent = [&] {
+            auto longest = clients.end();
+            for (auto it = clients.begin(); it != clients.end(); ++it) {
+                if (it->second.received == 0 &&
+                    (longest == clients.end() || it->second.taken < longest->second.taken)) {
+                    longest = it;
                 }
-                drop(oldest->first);
             }
+            if (longest != clients.end() &&
+                Clock::now() - longest->second.taken < timing.silenceGrace) {
+                longest = clients.end();
+            }
+            return longest;
+        };
+        const auto roomFor = [&] {
+            if (static_cast<int>(clients.size()) < kMaxClients) return true;
+            serveWaiting();
+            if (static_cast<int>(clients.size()) < kMaxClients) return true;
+            const auto longest = longestSilent();
+            if (longest == clients.end()) return false;
+            drop(longest->first);
+            return true;
+        };
+        // Newcomers stay in the listen queue while there is no room for them.
+        const auto takeNewcomers = [&](bool on) {
+            if (on == listening) return;
+            epoll_event listener{};
+            listener.events = on ? std::uint32_t{EPOLLIN} : 0u;
+            listener.data.fd = fd;
+            ::epoll_ctl(events, EPOLL_CTL_MOD, fd, &listener);
+            listening = on;
         };
         // A pass takes a bounded number: under a flood of connections the
         // clients already in, the deadlines and a stop still get their turn.
         const auto accept = [&] {
-            for (int taken = 0; taken < 4 * kMaxClients; ++taken) {
+            for (int n = 0; n < 4 * kMaxClients; ++n) {
+                if (!roomFor()) {
+                    takeNewcomers(false);
+                    return;
+                }
                 const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (client < 0) return;
                 epoll_event event{};
@@ -365,18 +387,23 @@ bool NamedWindow::Register(const QString& title, Handler handler) {
                     ::close(client);
                     continue;
                 }
-                clients[client].deadline = Clock::now() + kClientDeadline;
+                clients[client].taken = Clock::now();
                 // A client writes its message as soon as it is connected: read
-                // it now, before later connections ask for room.
+                // it now.
                 serve(client);
-                makeRoom();
             }
         };
         for (;;) {
+            // Up at the first deadline, and while newcomers wait, at the end
+            // of the first grace.
             int timeout = -1;
-            for (const auto& [client, c] : clients) {
-                const int left = MillisecondsLeft(c.deadline);
+            const auto upAt = [&](Clock::time_point when) {
+                const int left = MillisecondsLeft(when);
                 timeout = timeout < 0 ? left : std::min(timeout, left);
+            };
+            for (const auto& [client, c] : clients) {
+                upAt(c.taken + timing.clientDeadline);
+                if (!listening && c.received == 0) upAt(c.taken + timing.silenceGrace);
             }
             const auto wake = context.WaitFd(events, timeout);
             if (wake == WorkerThread::Context::Wake::kStopped ||
@@ -396,9 +423,13 @@ bool NamedWindow::Register(const QString& title, Handler handler) {
             const auto now = Clock::now();
             for (auto it = clients.begin(); it != clients.end();) {
                 const int client = it->first;
-                const bool late = it->second.deadline <= now;
+                const bool late = it->second.taken + timing.clientDeadline <= now;
                 ++it;
                 if (late) drop(client);
+            }
+            if (!listening) {
+                takeNewcomers(static_cast<int>(clients.size()) < kMaxClients ||
+                              longestSilent() != clients.end());
             }
         }
         while (!clients.empty()) drop(clients.begin()->first);

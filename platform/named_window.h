@@ -62,18 +62,29 @@ class NamedWindowPoster {
     WorkerThread thread_;
 };
 
+// How long a client of a named window has to send its message whole, and how
+// long a new connection is kept, silent or not, before it may be sent away to
+// make room for another: a client on a busy machine may be held up between
+// its connect and its message.
+struct NamedWindowTiming {
+    std::chrono::milliseconds clientDeadline{500};
+    std::chrono::milliseconds silenceGrace{100};
+};
+
 // A title registered for this process. The handler answers each message on
 // the registration's own thread; clients are served side by side, so one that
-// is slow to send its message delays nobody, and each has kClientDeadline to
-// send it whole.
+// is slow to send its message delays nobody. At most kMaxClients connections
+// are held; room for a newcomer is made by sending away the one that has
+// stayed silent longest, once its grace is over. While every connection held
+// is within its grace, newcomers wait in the listen queue, where their
+// messages come all the same.
 class NamedWindow {
   public:
     using Handler = std::function<qintptr(int message, qintptr wParam, qintptr lParam)>;
 
-    static constexpr auto kClientDeadline = std::chrono::milliseconds(500);
     static constexpr int kMaxClients = 64;
 
-    NamedWindow() = default;
+    explicit NamedWindow(NamedWindowTiming timing = {}) : timing_(timing) {}
     ~NamedWindow() { Unregister(); }
     NamedWindow(const NamedWindow&) = delete;
     NamedWindow& operator=(const NamedWindow&) = delete;
@@ -85,6 +96,7 @@ class NamedWindow {
     bool IsRegistered() const { return fd_ >= 0; }
 
   private:
+    NamedWindowTiming timing_;
     WorkerThread thread_;
     QString path_;
     int fd_ = -1;

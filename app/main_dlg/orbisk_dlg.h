@@ -89,6 +89,9 @@ struct StartupEnvironment {
     // the camera's owner, the notice to the sibling program, the reply to a
     // client's "Image" window.
     std::chrono::milliseconds namedWindowTimeout = std::chrono::seconds(1);
+    // How long other programs' connections to the window's own title are
+    // kept for their messages.
+    platform::NamedWindowTiming namedWindowTiming;
     // Told, on the thread that took it, when a message from another program
     // has been handed to the UI thread; tests wait on it.
     std::function<void()> foreignMessageQueued;

@@ -75,7 +75,10 @@ StartupEnvironment StartupEnvironment::Program() {
 }
 
 COrbiskDlg::COrbiskDlg(QWidget* parent, StartupEnvironment environment)
-    : QDialog(parent), env_(std::move(environment)), m_imageReplies(env_.namedWindowTimeout) {
+    : QDialog(parent),
+      env_(std::move(environment)),
+      namedWindow_(env_.namedWindowTiming),
+      m_imageReplies(env_.namedWindowTimeout) {
     RegisterButtonFaces();
     m_hIcon = QIcon(QPixmap::fromImage(LoadBitmapResource(kAppIconBitmap)));
     BuildControls();

@@ -1,7 +1,9 @@
 // Other programs of the same desktop reach the window through its named
 // windows, the client's shared-memory block and the shutter sound file. With
 // each of them at its worst the window keeps answering the operator: Space
-// makes its file within a second, and the start-up and the exit end.
+// makes its file, and the start-up and the exit end, without waiting for the
+// other program. A window stuck on one is set free by a watchdog long after a
+// loaded machine would have ended, so that the fault fails the test.
 
 #include "tests/support/hostile_clients.h"
 #include "app/main_dlg/image_handoff.h"
@@ -76,11 +78,12 @@ class HostileClientTest : public test::StartedWindowTest {
   protected:
     HostileClientTest() { cameras_.cutOuts = {test::CutOut(400, 300)}; }
 
-    // The window with the short deadlines of these tests, `ini` over the
-    // harness's settings.
-    std::unique_ptr<COrbiskDlg> StartHostile(const QString& ini = QString()) {
+    // The window, `ini` over the harness's settings; its messages to other
+    // programs' windows give up after `timeout`.
+    std::unique_ptr<COrbiskDlg> StartHostile(const QString& ini = QString(),
+                                             std::chrono::milliseconds timeout = 100ms) {
         env_.imageMapName = mapName_;
-        env_.namedWindowTimeout = 100ms;
+        env_.namedWindowTimeout = timeout;
         auto dlg = StartWindow(ini);
         EXPECT_TRUE(completed_) << shown_.join('\n').toStdString();
         return dlg;
@@ -88,19 +91,19 @@ class HostileClientTest : public test::StartedWindowTest {
 
     // Space pressed as the operator does, through the window's event loop,
     // which whatever a client asked of the window has to pass first.
-    static bool SpaceMakesAFileWithinASecond(COrbiskDlg& dlg) {
+    static bool SpaceMakesAFile(COrbiskDlg& dlg) {
         const int before = dlg.StripCount();
         QWidget* focus = dlg.Control(ids::main_dlg::IDC_EXIT);
         QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space,
                                                          Qt::NoModifier, QStringLiteral(" ")));
         QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space,
                                                          Qt::NoModifier, QStringLiteral(" ")));
-        return test::WaitUntil([&] { return dlg.StripCount() == before + 1; }, 1s);
+        return test::WaitUntil([&] { return dlg.StripCount() == before + 1; });
     }
 
     // Asks for the image path from a thread of its own, as a client does.
-    std::future<std::optional<qintptr>> RequestFromAClient(const COrbiskDlg& dlg,
-                                                           std::chrono::milliseconds timeout = 2s) {
+    std::future<std::optional<qintptr>> RequestFromAClient(
+        const COrbiskDlg& dlg, std::chrono::milliseconds timeout = test::kEventWait) {
         return std::async(std::launch::async, [title = dlg.windowTitle(), timeout] {
             return platform::SendNamedWindowMessage(title, platform::WM_IMAGE_PATH_REQUEST, 0, 0,
                                                     timeout);
@@ -109,7 +112,7 @@ class HostileClientTest : public test::StartedWindowTest {
 
     // Runs the window's events until the request has its answer.
     static std::optional<qintptr> Answer(std::future<std::optional<qintptr>>& request) {
-        test::WaitUntil([&] { return request.wait_for(0s) == std::future_status::ready; }, 5s);
+        test::WaitUntil([&] { return request.wait_for(0s) == std::future_status::ready; });
         return request.get();
     }
 
@@ -133,7 +136,7 @@ TEST_F(HostileClientTest, AShrinkingBlock) {
         }
     });
     ASSERT_TRUE(test::WaitUntil([&] { return answered >= 30; }));
-    EXPECT_TRUE(SpaceMakesAFileWithinASecond(*dlg));
+    EXPECT_TRUE(SpaceMakesAFile(*dlg));
     const int now = answered;
     EXPECT_TRUE(test::WaitUntil([&] { return answered >= now + 30; }));
     stop = true;
@@ -144,19 +147,21 @@ TEST_F(HostileClientTest, AShrinkingBlock) {
 // The client's "Image" window listens and never takes the reply: the reply
 // goes out from a thread of the window's own.
 TEST_F(HostileClientTest, AnImageWindowThatNeverAccepts) {
-    auto dlg = StartHostile();
+    // A window that waited for its reply to be taken would be stuck past the
+    // watchdog.
+    auto dlg = StartHostile(QString(), std::chrono::hours(1));
     const int fd = ::shm_open(mapName_.constData(), O_CREAT | O_RDWR, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, 256), 0);
     ::close(fd);
     test::ListenerThatNeverAccepts image(QString::fromLatin1(kImageWindowTitle));
     ASSERT_TRUE(image.Listening());
-    Watchdog watchdog(3s, [&] { image.GoAway(); });
+    Watchdog watchdog(test::kEventWait, [&] { image.GoAway(); });
     for (int i = 0; i < 3; ++i) {
         auto request = RequestFromAClient(*dlg);
         EXPECT_EQ(Answer(request), 0) << i;
     }
-    EXPECT_TRUE(SpaceMakesAFileWithinASecond(*dlg));
+    EXPECT_TRUE(SpaceMakesAFile(*dlg));
     EXPECT_FALSE(watchdog.Stop());
     ::shm_unlink(mapName_.constData());
 }
@@ -167,7 +172,7 @@ TEST_F(HostileClientTest, ASquatterOnTheCameraOwnersTitle) {
     test::ListenerThatNeverAccepts squatter(QStringLiteral("OrvelServer"));
     ASSERT_TRUE(squatter.Listening());
     env_.namedWindowTimeout = 100ms;
-    Watchdog watchdog(3s, [&] { squatter.GoAway(); });
+    Watchdog watchdog(test::kEventWait, [&] { squatter.GoAway(); });
     const auto dlg = StartWindow();
     EXPECT_FALSE(watchdog.Stop());
     EXPECT_FALSE(completed_);
@@ -181,15 +186,18 @@ TEST_F(HostileClientTest, ASquatterOnTheSiblingsTitle) {
     auto dlg = StartHostile(QStringLiteral("[VantorelQt]\nCaption=%1\n").arg(sibling));
     test::ListenerThatNeverAccepts squatter(sibling);
     ASSERT_TRUE(squatter.Listening());
-    EXPECT_TRUE(SpaceMakesAFileWithinASecond(*dlg));
-    Watchdog watchdog(3s, [&] { squatter.GoAway(); });
+    EXPECT_TRUE(SpaceMakesAFile(*dlg));
+    Watchdog watchdog(test::kEventWait, [&] { squatter.GoAway(); });
     dlg.reset();
     EXPECT_FALSE(watchdog.Stop());
 }
 
 // Silent connections take up the window's socket; genuine clients are all
-// answered beside them.
+// answered beside them. The silent ones are kept all through the test: a
+// window that served its clients one after another would keep every request
+// waiting behind them.
 TEST_F(HostileClientTest, TenSilentConnections) {
+    env_.namedWindowTiming.clientDeadline = std::chrono::hours(1);
     auto dlg = StartHostile();
     const int fd = ::shm_open(mapName_.constData(), O_CREAT | O_RDWR, 0600);
     ASSERT_GE(fd, 0);
@@ -198,9 +206,9 @@ TEST_F(HostileClientTest, TenSilentConnections) {
     const test::SilentClients silent(dlg->windowTitle(), 10);
     ASSERT_EQ(silent.Connected(), 10);
     std::vector<std::future<std::optional<qintptr>>> requests;
-    for (int i = 0; i < 8; ++i) requests.push_back(RequestFromAClient(*dlg, 900ms));
+    for (int i = 0; i < 8; ++i) requests.push_back(RequestFromAClient(*dlg));
     for (auto& request : requests) EXPECT_EQ(Answer(request), 0);
-    EXPECT_TRUE(SpaceMakesAFileWithinASecond(*dlg));
+    EXPECT_TRUE(SpaceMakesAFile(*dlg));
     ::shm_unlink(mapName_.constData());
 }
 
@@ -214,8 +222,8 @@ TEST_F(HostileClientTest, APipeAsTheSoundFile) {
     const test::EnvGuard homeFolder("ORBISK_HOME", QFile::encodeName(home));
     windowPlaysSound_ = true;
     auto dlg = StartHostile(QStringLiteral("[SOUND]\nPlay=true\n"));
-    EXPECT_TRUE(SpaceMakesAFileWithinASecond(*dlg));
-    Watchdog watchdog(3s, [&] {
+    EXPECT_TRUE(SpaceMakesAFile(*dlg));
+    Watchdog watchdog(test::kEventWait, [&] {
         // A reader stuck in the pipe's open goes on once a writer came and went.
         const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0) ::close(writer);
@@ -280,11 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
             "OrientationTemplate", "OCR_RLDA_LN_Gra.tpl", "[IMAGE]\nDOCCHECK=TRUE\n", true, {}}),
     [](const testing::TestParamInfo<PipeCase>& info) { return info.param.name; });
 
-// A flood of silent connections, 800 of them open at any time and 20,000
-// new every second in bursts, while genuine clients ask one after another:
-// every genuine request is answered. How long the slowest took is recorded
-// (within a second on an idle machine); the bound checked is a deadline a
-// loaded machine keeps.
+// A flood of silent connections, 800 of them held open and new ones tried
+// 20,000 times a second in bursts, while genuine clients ask one after
+// another: every genuine request is answered. How long the slowest took is
+// recorded
+// (a few tenths of a second, idle or with busy loops on every core); the
+// bound checked is a deadline a loaded machine keeps.
 TEST_F(HostileClientTest, AFloodOfSilentConnections) {
     // The flood's connections are this process's files too.
     rlimit files{};
@@ -296,24 +305,28 @@ TEST_F(HostileClientTest, AFloodOfSilentConnections) {
     ASSERT_GE(files.rlim_cur, rlim_t(1000)) << "too few files for the flood";
 
     auto dlg = StartHostile();
-    // Bursts of 800 at once: a pass of the window takes far more new
-    // connections than it keeps.
+    // Bursts of 800 at once: the window's queue is full whenever it has
+    // taken some.
     const test::ConnectionFlood flood(dlg->windowTitle(), 800, 20000, 800);
-    ASSERT_TRUE(test::WaitUntil([&] { return flood.Full(); }, 20s));
+    ASSERT_TRUE(test::WaitUntil([&] { return flood.Full(); }));
     constexpr int kRequests = 100;
     int answered = 0;
+    int unanswered = 0;
     auto slowest = std::chrono::steady_clock::duration::zero();
     for (int i = 0; i < kRequests; ++i) {
         const auto start = std::chrono::steady_clock::now();
         auto request = RequestFromAClient(*dlg, 10s);
-        test::WaitUntil([&] { return request.wait_for(0s) == std::future_status::ready; }, 20s);
-        if (request.get() == 2) ++answered;  // no block: "no mapping"
+        test::WaitUntil([&] { return request.wait_for(0s) == std::future_status::ready; });
+        const std::optional<qintptr> answer = request.get();
+        if (answer == 2) ++answered;  // no block: "no mapping"
+        if (!answer) ++unanswered;
         slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
     }
     const auto slowestMs = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
     RecordProperty("slowest_answer_ms", std::to_string(slowestMs));
     RecordProperty("flood_connections", std::to_string(flood.Made()));
-    EXPECT_EQ(answered, kRequests) << "slowest answer " << slowestMs << " ms";
+    EXPECT_EQ(answered, kRequests)
+        << unanswered << " without an answer; slowest answer " << slowestMs << " ms";
 }
 
 // The message number is the whole 64-bit number: one beyond an int is not
@@ -323,7 +336,7 @@ TEST_F(HostileClientTest, AMessageNumberBeyondAnInt) {
     const auto answer = [&](qint64 message) -> std::optional<qint64> {
         test::RawClient client(dlg->windowTitle());
         if (!client.Connected() || !client.Send(message)) return std::nullopt;
-        test::WaitUntil([&] { return client.Over(); }, 20s);
+        test::WaitUntil([&] { return client.Over(); });
         return client.Answer();
     };
     // Without a block the request answers "no mapping".

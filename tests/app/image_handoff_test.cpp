@@ -141,7 +141,7 @@ class HandoffTest : public test::StartedWindowTest {
     // another program has been handed to the window.
     bool WaitForQueuedMessage() {
         std::unique_lock lock(queuedMutex_);
-        return queuedChanged_.wait_for(lock, 5s, [this] { return queued_ > 0; });
+        return queuedChanged_.wait_for(lock, test::kEventWait, [this] { return queued_ > 0; });
     }
 
     // The replies go out from a thread of the window's own.
@@ -286,8 +286,9 @@ TEST_F(HandoffTest, OtherProgramsReachTheHandOffOnly) {
     // From another thread, while the UI thread runs its events.
     const QString title = dlg_->windowTitle();
     auto send = [&](int message, qintptr lParam) {
-        return WhileAnswering<std::optional<qintptr>>(
-            [&] { return platform::SendNamedWindowMessage(title, message, 0, lParam, 5s); });
+        return WhileAnswering<std::optional<qintptr>>([&] {
+            return platform::SendNamedWindowMessage(title, message, 0, lParam, test::kEventWait);
+        });
     };
     EXPECT_EQ(send(platform::WM_TILE_CLICKED, 2), 0);
     EXPECT_EQ(dlg_->TileMenu(), nullptr);
@@ -299,8 +300,8 @@ TEST_F(HandoffTest, OtherProgramsReachTheHandOffOnly) {
 TEST_F(HandoffTest, TheExitDoesNotWaitForAMessageThatWaitsForTheWindow) {
     std::optional<qintptr> answer;
     std::thread sender([&] {
-        answer = platform::SendNamedWindowMessage(dlg_->windowTitle(),
-                                                  platform::WM_IMAGE_PATH_REQUEST, 0, 0, 5s);
+        answer = platform::SendNamedWindowMessage(
+            dlg_->windowTitle(), platform::WM_IMAGE_PATH_REQUEST, 0, 0, test::kEventWait);
     });
     // The UI thread runs no events: the request waits for the window.
     ASSERT_TRUE(WaitForQueuedMessage());

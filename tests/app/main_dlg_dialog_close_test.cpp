@@ -17,7 +17,6 @@ namespace orbisk {
 namespace {
 
 using namespace ids::main_dlg;
-using namespace std::chrono_literals;
 
 struct MergeCloseCase {
     const char* name;
@@ -42,7 +41,7 @@ TEST_P(MergeCloseTest, PutsOnlyAMergedFileIntoTheStrip) {
         merge->OnBnClickedCancel();
     }
     ASSERT_TRUE(test::WaitUntil([&] { return merge.isNull(); }));
-    test::WaitUntil([&] { return dlg.StripCount() == c.strip; }, 500ms);
+    test::WaitUntil([&] { return dlg.StripCount() == c.strip; });
     EXPECT_EQ(dlg.StripCount(), c.strip);
     EXPECT_EQ(dlg.MergeDlg(), nullptr);
     if (c.strip > 0) {

@@ -17,7 +17,6 @@ namespace orbisk {
 namespace {
 
 using namespace ids::main_dlg;
-using namespace std::chrono_literals;
 
 std::string PreviewCalls(const test::FakeCameras& cameras, int camera) {
     QStringList calls;
@@ -194,8 +193,10 @@ class TileMouseTest : public test::StartedWindowTest {
     }
 
     CImageTile& Tile(int i) { return *dlg_->Tiles()[std::size_t(i)]; }
+    // Whether the tile menu is up once the window has had the messages its
+    // tiles posted.
     bool MenuShown() {
-        test::WaitUntil([&] { return dlg_->TileMenu() && dlg_->TileMenu()->isVisible(); }, 200ms);
+        QCoreApplication::sendPostedEvents(dlg_.get(), platform::WindowMessageEvent::Type());
         return dlg_->TileMenu() && dlg_->TileMenu()->isVisible();
     }
     // Right-clicks the tile and chooses `command` from its menu.

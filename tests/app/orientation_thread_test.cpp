@@ -146,7 +146,7 @@ TEST_F(OrientationLoopTest, PostsEachDecisionAndSkipsTheCycleAfterIt) {
 TEST_F(OrientationLoopTest, AStopWakesTheWaitAtOnce) {
     Start(camera_.get(), StubFactory(stub_), 1h);
     auto stopped = std::async(std::launch::async, [&] { thread_.Stop(); });
-    EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stopped.wait_for(test::kEventWait), std::future_status::ready);
     EXPECT_TRUE(window_.posted.empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(OrientationLoopTest, AStopDuringADetectionWaitsForItAndDetectsNoMore) {
     Start(camera_.get(), StubFactory(stub_));
     {
         std::unique_lock lock(stub_->mutex);
-        ASSERT_TRUE(stub_->cv.wait_for(lock, 5s, [&] { return stub_->inside; }));
+        ASSERT_TRUE(stub_->cv.wait_for(lock, test::kEventWait, [&] { return stub_->inside; }));
     }
     auto stopped = std::async(std::launch::async, [&] { thread_.Stop(); });
     // It cannot end while the detection runs.
@@ -165,7 +165,7 @@ TEST_F(OrientationLoopTest, AStopDuringADetectionWaitsForItAndDetectsNoMore) {
         stub_->hold = false;
     }
     stub_->cv.notify_all();
-    EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stopped.wait_for(test::kEventWait), std::future_status::ready);
     EXPECT_EQ(stub_->detections, 1);
     EXPECT_TRUE(window_.posted.empty());
 }

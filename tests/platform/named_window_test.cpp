@@ -15,9 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 namespace orbisk::platform {
@@ -47,13 +47,17 @@ TEST(NamedWindow, AnAbsentTitleGivesNothing) {
     EXPECT_FALSE(SendNamedWindowMessage(UniqueTitle("absent"), WM_SERVER_QUERY));
 }
 
+// The window answers only after the sender has given up.
 TEST(NamedWindow, AWindowThatDoesNotAnswerInTimeGivesNothing) {
+    std::promise<void> gaveUp;
+    const std::shared_future<void> senderGaveUp = gaveUp.get_future().share();
     NamedWindow window;
-    ASSERT_TRUE(window.Register(UniqueTitle("slow"), [](int, qintptr, qintptr) {
-        std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(window.Register(UniqueTitle("slow"), [senderGaveUp](int, qintptr, qintptr) {
+        senderGaveUp.wait();
         return qintptr(51);
     }));
     EXPECT_FALSE(SendNamedWindowMessage(UniqueTitle("slow"), WM_SERVER_QUERY, 0, 0, 50ms));
+    gaveUp.set_value();
 }
 
 TEST(NamedWindow, ATitleHasOneLiveOwnerAndIsFreeAgainAfterUnregister) {
@@ -94,7 +98,7 @@ TEST(NamedWindow, AListenerThatNeverAcceptsCostsASenderItsDeadlineOnly) {
             exists = NamedWindowExists(UniqueTitle("squatter"));
             answer = SendNamedWindowMessage(UniqueTitle("squatter"), WM_SERVER_QUERY, 0, 0, 50ms);
         },
-        2s, [&] { squatter.GoAway(); }));
+        test::kEventWait, [&] { squatter.GoAway(); }));
     EXPECT_TRUE(exists) << "a full queue is a listener";
     EXPECT_FALSE(answer);
 }
@@ -117,14 +121,14 @@ TEST(NamedWindow, PostsReturnAtOnceAndOneThatIsNotTakenDelaysTheNextByItsDeadlin
             EXPECT_TRUE(poster.Post(UniqueTitle("post target"), WM_IMAGE_PATH_READY));
             EXPECT_TRUE(poster.Post(UniqueTitle("nobody"), WM_IMAGE_PATH_READY));
         },
-        2s, [&] { squatter.GoAway(); }));
+        test::kEventWait, [&] { squatter.GoAway(); }));
     EXPECT_TRUE(test::WaitUntil([&] { return arrived == 1; }));
 }
 
 TEST(NamedWindow, APosterKeepsAtMostItsLimitOfPostsWaiting) {
     test::ListenerThatNeverAccepts squatter(UniqueTitle("flooded"));
     ASSERT_TRUE(squatter.Listening());
-    auto poster = std::make_unique<NamedWindowPoster>(5s);
+    auto poster = std::make_unique<NamedWindowPoster>(std::chrono::hours(1));
     int taken = 0;
     for (int i = 0; i < 3 * NamedWindowPoster::kMaxPending; ++i) {
         taken += poster->Post(UniqueTitle("flooded"), WM_IMAGE_PATH_READY) ? 1 : 0;
@@ -132,13 +136,15 @@ TEST(NamedWindow, APosterKeepsAtMostItsLimitOfPostsWaiting) {
     EXPECT_GE(taken, NamedWindowPoster::kMaxPending);
     EXPECT_LE(taken, NamedWindowPoster::kMaxPending + 1);  // one may be under way
     // Its end does not wait out the deadline of the post under way.
-    EXPECT_TRUE(OverWithin([&] { poster.reset(); }, 1s, [&] { squatter.GoAway(); }));
+    EXPECT_TRUE(OverWithin([&] { poster.reset(); }, test::kEventWait, [&] { squatter.GoAway(); }));
 }
 
-// Clients are served side by side: connections that never say a word, more
-// than the window keeps, delay no genuine sender.
+// Clients are served side by side: connections that never say a word delay
+// no genuine sender; with more of them than the window keeps, the ones silent
+// longest make room once their grace is over. They would each hold a window
+// that served its clients one after another for the rest of the test.
 TEST(NamedWindow, SilentConnectionsStarveNoOne) {
-    NamedWindow window;
+    NamedWindow window(NamedWindowTiming{.clientDeadline = std::chrono::hours(1)});
     ASSERT_TRUE(window.Register(UniqueTitle("busy"),
                                 [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
     for (const int silent : {10, 2 * NamedWindow::kMaxClients}) {
@@ -148,16 +154,16 @@ TEST(NamedWindow, SilentConnectionsStarveNoOne) {
         std::vector<std::future<std::optional<qintptr>>> senders;
         for (int i = 0; i < 8; ++i) {
             senders.push_back(std::async(std::launch::async, [i] {
-                return SendNamedWindowMessage(UniqueTitle("busy"), 7, i, 0, 2s);
+                return SendNamedWindowMessage(UniqueTitle("busy"), 7, i, 0, test::kEventWait);
             }));
         }
         for (int i = 0; i < 8; ++i) EXPECT_EQ(senders[std::size_t(i)].get(), i + 1) << i;
     }
 }
 
-// A pass of the window that takes more new connections than it keeps: the
-// genuine client among them, whose message is there, is answered; only
-// silent ones are sent away for room.
+// New connections line up while the window's thread is busy, more than it
+// keeps: the genuine client among them, whose message is there, is answered;
+// only silent ones wait or are sent away for room.
 TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsSentAway) {
     const QString title = UniqueTitle("crowded");
     std::promise<void> entered, release;
@@ -171,8 +177,9 @@ TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsS
     }));
     // The window's thread is held by one client while the others line up:
     // the genuine one first, then silent ones, as many as the queue takes.
-    auto holder =
-        std::async(std::launch::async, [&] { return SendNamedWindowMessage(title, 1, 0, 0, 20s); });
+    auto holder = std::async(std::launch::async, [&] {
+        return SendNamedWindowMessage(title, 1, 0, 0, test::kEventWait);
+    });
     entered.get_future().wait();
     test::RawClient genuine(title);
     ASSERT_TRUE(genuine.Connected());
@@ -181,8 +188,49 @@ TEST(NamedWindow, AGenuineClientAmongManyNewConnectionsIsAnsweredBeforeAnyoneIsS
     ASSERT_EQ(silent.Connected(), NamedWindow::kMaxClients);
     release.set_value();
     EXPECT_EQ(holder.get(), 1);
-    ASSERT_TRUE(test::WaitUntil([&] { return genuine.Over(); }, 20s));
+    ASSERT_TRUE(test::WaitUntil([&] { return genuine.Over(); }));
     EXPECT_EQ(genuine.Answer(), 42) << "sent away before its message was read";
+}
+
+// A window that keeps its clients' connections for `grace` at least, with its
+// first client connected and silent.
+class NamedWindowRoomTest : public testing::Test {
+  protected:
+    void Start(std::chrono::milliseconds grace) {
+        window_ = std::make_unique<NamedWindow>(
+            NamedWindowTiming{.clientDeadline = std::chrono::hours(1), .silenceGrace = grace});
+        ASSERT_TRUE(
+            window_->Register(title_, [](int, qintptr w, qintptr) { return qintptr(w + 1); }));
+        first_ = std::make_unique<test::RawClient>(title_);
+        ASSERT_TRUE(first_->Connected());
+    }
+
+    const QString title_ = UniqueTitle("room");
+    std::unique_ptr<NamedWindow> window_;
+    std::unique_ptr<test::RawClient> first_;
+};
+
+// The first client is held up between its connect and its message while a
+// crowd of silent connections comes after it: it keeps its place for its
+// grace, and the crowd waits its turn.
+TEST_F(NamedWindowRoomTest, AConnectionKeepsItsPlaceForItsGraceWhateverComesAfterIt) {
+    Start(std::chrono::hours(1));
+    const test::SilentClients crowd(title_, 4 * NamedWindow::kMaxClients);
+    EXPECT_FALSE(test::WaitUntil([&] { return first_->Over(); }, 300ms)) << "sent away for room";
+    ASSERT_TRUE(first_->Send(7, 41));
+    ASSERT_TRUE(test::WaitUntil([&] { return first_->Over(); }));
+    EXPECT_EQ(first_->Answer(), 42);
+}
+
+// Once its grace is over, the connection that has stayed silent longest
+// makes room for a newcomer.
+TEST_F(NamedWindowRoomTest, AfterItsGraceTheLongestSilentConnectionMakesRoom) {
+    Start(0ms);
+    const test::SilentClients others(title_, NamedWindow::kMaxClients - 1);
+    ASSERT_EQ(others.Connected(), NamedWindow::kMaxClients - 1);
+    EXPECT_EQ(SendNamedWindowMessage(title_, 7, 1, 0, test::kEventWait), 2);
+    EXPECT_TRUE(first_->Over());
+    EXPECT_FALSE(first_->Answer()) << "the longest silent one went";
 }
 
 // The message is the whole 64-bit number sent: one beyond an int is no
@@ -209,7 +257,7 @@ TEST_P(NamedWindowNumberTest, TheWholeNumberIsTheMessage) {
     test::RawClient client(title);
     ASSERT_TRUE(client.Connected());
     ASSERT_TRUE(client.Send(GetParam().sent));
-    ASSERT_TRUE(test::WaitUntil([&] { return client.Over(); }, 20s));
+    ASSERT_TRUE(test::WaitUntil([&] { return client.Over(); }));
     if (GetParam().handled) {
         EXPECT_EQ(client.Answer(), 2);
         EXPECT_EQ(calls, 1);

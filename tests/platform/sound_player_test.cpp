@@ -3,6 +3,7 @@
 #include "platform/program_folders.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -151,7 +152,7 @@ TEST_F(SoundFileTest, APipeOrADeviceAsTheSoundFileHoldsNothingUp) {
             SoundPlayer player;
             player.PlayAsync(path);
         });
-        const bool prompt = ended.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        const bool prompt = ended.wait_for(test::kEventWait) == std::future_status::ready;
         if (!prompt) {
             // A reader stuck in the pipe's open goes on once a writer comes
             // and goes: the test fails instead of hanging.

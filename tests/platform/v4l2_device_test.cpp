@@ -3,6 +3,7 @@
 #include "platform/frame_converter.h"
 #include "tests/platform/fake_v4l2_node.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -23,7 +24,7 @@ using test::FakeV4l2Node;
 using test::LogCapture;
 
 template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 5s) {
+bool WaitFor(Pred pred, std::chrono::milliseconds timeout = test::kEventWait) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         if (pred()) return true;

@@ -282,7 +282,7 @@ TEST_P(PreviewOverlays, CutOutsOnAWorkerCarryTheOverlaysWithoutTheUiThread) {
         cut.push_back(rendered);
         return cut;
     });
-    ASSERT_EQ(worker.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(worker.wait_for(test::kEventWait), std::future_status::ready);
     const std::vector<cv::Mat> images = worker.get();
     ASSERT_EQ(images.size(), 2u);
     for (const cv::Mat& image : images) {
@@ -332,8 +332,9 @@ TEST_P(PreviewOverlays, TheTcpSourceServesAsTheSecondSource) {
     test::FakePictureServer server(test::ServeFrames(jpeg));
     ASSERT_TRUE(FeedAndShow(CoordinateFrame(320, 240)));
     ASSERT_TRUE(preview_->SetSubImageBox(0, 0, 64, 48));
-    CTcpRemoteData tcp(TcpTimeouts{std::chrono::milliseconds(1000), std::chrono::milliseconds(1000),
-                                   std::chrono::milliseconds(1000), std::chrono::milliseconds(10)});
+    // The server answers: limits a loaded machine keeps.
+    CTcpRemoteData tcp(TcpTimeouts{test::kEventWait, test::kEventWait, test::kEventWait,
+                                   std::chrono::milliseconds(10)});
     preview_->SetSecondaryFrameSource(&tcp);
     tcp.SetNotify(preview_->GetHWnd(), platform::WM_SECOND_FRAME_READY);
     ASSERT_EQ(

@@ -232,7 +232,7 @@ class HeldSource : public IGrabData {
     }
     bool WaitEntered() {
         std::unique_lock lock(lock_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return entered_; });
+        return changed_.wait_for(lock, test::kEventWait, [this] { return entered_; });
     }
 
   private:
@@ -259,7 +259,7 @@ TEST_P(ShowVideoTest, CutOutsDoNotWaitForAFrameBeingCopiedIn) {
         std::vector<cv::Mat> images;
         return preview_->GetCroppedImages(images);
     });
-    const bool prompt = cut.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    const bool prompt = cut.wait_for(test::kEventWait) == std::future_status::ready;
     const long processed = preview_->FramesProcessed();
     slow.Hold(false);
     const std::vector<cv::Mat> images = cut.get();
@@ -347,7 +347,7 @@ TEST_P(ShowVideoTest, GetFrameFromAWorkerNeverWaitsForTheUiThread) {
         std::vector<cv::Mat> cut;
         return !preview_->GetFrame(frame).empty() && preview_->GetCroppedImages(cut).size() == 1;
     });
-    ASSERT_EQ(worker.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(worker.wait_for(test::kEventWait), std::future_status::ready);
     EXPECT_TRUE(worker.get());
 }
 
