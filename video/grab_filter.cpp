@@ -25,6 +25,7 @@ bool CGrabDataFilter::Receive(const platform::FrameSample& s) {
     if (!store_.SetDataRows(bottom, step, s.width, rows)) {
         return false;
     }
+    frameStored_.notify_all();
     if (notifyWindow_ != nullptr && !noticePending_) {
         noticePending_ = true;
         platform::PostWindowMessage(notifyWindow_, notifyMessage_);
@@ -50,6 +51,12 @@ bool CGrabDataFilter::GetFrame(CBasePR* target) {
         return false;
     }
     return target->SetData(store_.GetData(), w, h, 0);
+}
+
+bool CGrabDataFilter::WaitForFrame(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(frameLock_);
+    int w = 0, h = 0;
+    return frameStored_.wait_for(lock, timeout, [&] { return store_.GetSize(w, h); });
 }
 
 cv::Mat& CGrabDataFilter::GetFrameMat(cv::Mat& image) {

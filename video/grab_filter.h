@@ -6,6 +6,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace orbisk {
@@ -21,6 +23,9 @@ class IGrabData {
     // Fills `image` with a top-down copy of the newest frame, or an empty
     // matrix when there is none; returns `image`.
     virtual cv::Mat& GetFrameMat(cv::Mat& image) = 0;
+    // Waits up to `timeout` for the source to hold a frame; whether it holds
+    // one.
+    virtual bool WaitForFrame(std::chrono::milliseconds timeout) = 0;
 };
 
 // Keeps the newest frame of a camera's stream and tells the preview window
@@ -44,9 +49,11 @@ class CGrabDataFilter : public IGrabData {
 
     bool GetFrame(CBasePR* target) override;
     cv::Mat& GetFrameMat(cv::Mat& image) override;
+    bool WaitForFrame(std::chrono::milliseconds timeout) override;
 
   private:
     std::mutex frameLock_;
+    std::condition_variable frameStored_;
     int notifyMessage_ = 0;
     CDPrgb24 store_;
     QObject* notifyWindow_ = nullptr;

@@ -26,6 +26,10 @@ bool OnUiThread() {
 }
 
 constexpr auto kFrameWait = std::chrono::milliseconds(1000);
+// How long a capture before the first processed frame waits for the source's
+// first frame: a camera just started delivers one well within it; one that
+// never does is told as giving no picture.
+constexpr auto kFirstFrameWait = std::chrono::milliseconds(2000);
 
 }  // namespace
 
@@ -235,8 +239,28 @@ std::vector<cv::Mat>& CShowVideoPro::GetCroppedImages(std::vector<cv::Mat>& imag
     return images;
 }
 
+void CShowVideoPro::TakeFirstFrame() {
+    {
+        std::lock_guard lock(lock_);
+        if (!lastFrame_.empty()) {
+            return;
+        }
+    }
+    // The message that announces the source's first frame to the frame
+    // thread goes through the UI thread, which may be busy with this very
+    // capture; the frame is taken here instead.
+    {
+        std::lock_guard source(sourceLock_);
+        if (!primary_ || !primary_->WaitForFrame(kFirstFrameWait)) {
+            return;
+        }
+    }
+    ProcessFrame();
+}
+
 qintptr CShowVideoPro::CopyCutOuts(std::vector<cv::Mat>& images) {
     images.clear();
+    TakeFirstFrame();
     cv::Mat image;
     std::vector<RotatedBox> boxes;
     bool detect = false;

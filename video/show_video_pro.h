@@ -129,6 +129,9 @@ class CShowVideoPro : public IShowHWnd {
     // Burns the overlays that belong in captures into `image`, where the
     // canvas can be reached without waiting.
     void BurnOverlays(cv::Mat& image);
+    // Before the frame thread's first frame, a pass of its own on the frame
+    // the source holds or gets within a bounded wait.
+    void TakeFirstFrame();
     qintptr CopyCutOuts(std::vector<cv::Mat>& images);
     qintptr CopyComposited(cv::Mat& image);
 

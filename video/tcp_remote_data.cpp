@@ -218,6 +218,7 @@ void CTcpRemoteData::TakeFrame(platform::MjpegDecoder& decoder, const uint8_t* d
     {
         std::lock_guard lock(frameLock_);
         std::swap(newest_, scratch);
+        if (!newest_.empty()) frameStored_.notify_all();
         if (notifyWindow_ != nullptr && !noticePending_) {
             noticePending_ = true;
             window = notifyWindow_;
@@ -406,6 +407,11 @@ bool CTcpRemoteData::GetFrame(CBasePR* target) {
     std::lock_guard lock(frameLock_);
     noticePending_ = false;
     return tcp::StoreFrame(newest_, *target, greyAsBgr_, flipped_);
+}
+
+bool CTcpRemoteData::WaitForFrame(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(frameLock_);
+    return frameStored_.wait_for(lock, timeout, [this] { return !newest_.empty(); });
 }
 
 cv::Mat& CTcpRemoteData::GetFrameMat(cv::Mat& image) {

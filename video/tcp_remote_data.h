@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -97,6 +98,7 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
     bool GetFrame(CBasePR* target) override;
     // A copy of the newest frame as decoded (BGR, or one channel for grey).
     cv::Mat& GetFrameMat(cv::Mat& image) override;
+    bool WaitForFrame(std::chrono::milliseconds timeout) override;
 
     // The server's sizes, cached per host and last digit of the mode (the
     // port takes no part); true when the server answered or the cache did.
@@ -152,6 +154,7 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
 
     // The frame lock and what it guards.
     std::mutex frameLock_;
+    std::condition_variable frameStored_;
     QObject* notifyWindow_ = nullptr;
     int notifyMessage_ = 0;
     // One notice stands for every frame until the preview takes the newest:

@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <QProcess>
+#include <QCoreApplication>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -156,19 +156,12 @@ class HandoffTest : public test::StartedWindowTest {
     }
 
     // Runs the example client while the window answers, as a client beside
-    // the running program would. It starts from this thread: a program
-    // started from another one confuses the thread checker.
+    // the running program would.
     test::ToolRun RunClient() {
-        QProcess process;
-        process.start(QStringLiteral(ORBISK_IMAGE_CLIENT),
-                      {QStringLiteral("--window"), dlg_->windowTitle(), QStringLiteral("--map"),
-                       QString::fromLatin1(mapName_)});
-        test::ToolRun run;
-        run.started = process.waitForStarted();
-        test::WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 20s);
-        if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
-        run.output = process.readAllStandardOutput();
-        return run;
+        return test::RunOutsideTool(QStringLiteral(ORBISK_IMAGE_CLIENT),
+                                    {QStringLiteral("--window"), dlg_->windowTitle(),
+                                     QStringLiteral("--map"), QString::fromLatin1(mapName_)},
+                                    [] { QCoreApplication::processEvents(); });
     }
 
     // Captures `name` and gives the file of its tile.

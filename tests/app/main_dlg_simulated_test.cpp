@@ -53,5 +53,20 @@ TEST_F(SimulatedStartupTest, StartsAgainAfterAnExit) {
     }
 }
 
+// Space pressed as the camera's first frames arrive, before the window has
+// handled a single event of them: the capture has a picture all the same.
+TEST_F(SimulatedStartupTest, CaptureRightAfterTheStartSavesTheCameraPicture) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        auto dlg = Start(QStringLiteral("[IMAGE]\nDocCamWidth=640\nDocCamHeight=480\n"));
+        ASSERT_TRUE(completed_) << shown_.join('\n').toStdString();
+        dlg->OnCommand(IDC_CAPTURE);
+        EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+        EXPECT_EQ(dlg->StripCount(), 1);
+        dlg->DestroyWindow();
+        shown_.clear();
+    }
+}
+
 }  // namespace
 }  // namespace orbisk

@@ -31,9 +31,8 @@ namespace {
 
 using namespace ids::main_dlg;
 
-// A PDF written to its end. The window's threads rule out qpdf here (no
-// threads after a fork under ThreadSanitizer); the PDF writers' own tests
-// check their files with it.
+// A PDF written to its end; the PDF writers' own tests check their files
+// with qpdf.
 testing::AssertionResult IsWholePdf(const QString& path) {
     if (!test::ReadBytes(path).startsWith("%PDF-")) {
         return testing::AssertionFailure() << path.toStdString() << " is no PDF";

@@ -225,6 +225,7 @@ class HeldSource : public IGrabData {
         return target->SetData(stored.data, stored.cols, stored.rows, 0);
     }
     cv::Mat& GetFrameMat(cv::Mat& image) override { return image = picture_.clone(); }
+    bool WaitForFrame(std::chrono::milliseconds) override { return true; }
     void Hold(bool held) {
         std::lock_guard lock(lock_);
         held_ = held;
@@ -337,6 +338,38 @@ TEST_P(ShowVideoTest, FramesAreDroppedWhileTheUiIsBusyAndTheNewestIsShown) {
     EXPECT_LE(preview_->FramesShown(), preview_->FramesProcessed());
     cv::Mat frame;
     EXPECT_TRUE(Same(preview_->GetFrame(frame), last));
+}
+
+// The frame thread hears of a frame through a message to the UI thread; a
+// capture on the UI thread (a Space press) comes before that message while
+// the camera's first frames arrive.
+TEST_P(ShowVideoTest, CaptureBeforeTheFirstFrameIsProcessedTakesTheFrameThatArrived) {
+    // The pass that attaching the source asked for has found nothing.
+    ASSERT_TRUE(WaitUntil([&] { return preview_->FramePasses() >= 1; }));
+    const cv::Mat picture = CoordinateFrame(320, 240);
+    Feed(picture);  // its message waits: this thread handles no events
+    std::vector<cv::Mat> cut;
+    ASSERT_EQ(preview_->GetCroppedImages(cut).size(), 1u);
+    EXPECT_TRUE(Same(cut[0], picture));
+}
+
+TEST_P(ShowVideoTest, CaptureWaitsForTheFirstFrameOfACameraJustStarted) {
+    ASSERT_TRUE(WaitUntil([&] { return preview_->FramePasses() >= 1; }));
+    auto capture = std::async(std::launch::async, [&] {
+        std::vector<cv::Mat> cut;
+        return preview_->GetCroppedImages(cut);
+    });
+    const cv::Mat picture = CoordinateFrame(320, 240);
+    Feed(picture);
+    const std::vector<cv::Mat> cut = capture.get();
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_TRUE(Same(cut[0], picture));
+}
+
+TEST_P(ShowVideoTest, CaptureFromACameraThatGivesNoFrameFindsNone) {
+    std::vector<cv::Mat> cut;
+    EXPECT_TRUE(preview_->GetCroppedImages(cut).empty());
+    EXPECT_EQ(preview_->FramesProcessed(), 0);
 }
 
 TEST_P(ShowVideoTest, GetFrameFromAWorkerNeverWaitsForTheUiThread) {
