@@ -10,6 +10,7 @@
 
 #include "core/image_header.h"
 #include "core/link_opener.h"
+#include "core/sys_settings.h"
 #include "core/temp_folder.h"
 #include "documents/dialogs/merge_layout.h"
 #include "documents/dialogs/show_image_texts.h"
@@ -184,7 +185,9 @@ void CShowImageDlg::OnBnClickedOk() {
     const QString b = tiles_[static_cast<std::size_t>(1 - FirstTile())]->GetPath();
     CImageSaver saver(0);
     saver.SetSettings(settings_);
-    mergedPath_ = saver.MergeImages(a, b, MergeBaseName, orientation_, 0);
+    // The name was chosen at the first capture; another program may have
+    // taken it since, and its file is not ours to replace.
+    mergedPath_ = saver.MergeImages(a, b, AvoidNameCollision(MergeBaseName), orientation_, 0);
     emit MergedImagePath(mergedPath_);
     // The captures are the only copy until the merged file exists.
     if (mergedPath_.isEmpty() || !QFile::exists(mergedPath_)) {

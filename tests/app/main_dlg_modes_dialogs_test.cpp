@@ -355,9 +355,10 @@ TEST_F(ClearedMergeTest, APairThatCannotBeMergedIsToldOnce) {
     QStringList told;
     dlg.MergeDlg()->SetMessageSink([&](const QString& text) { told.append(text); });
     const QStringList captured = Saved();
-    ASSERT_TRUE(QDir().mkpath(SaveFolder() + "/IMG00000.jpg"));
-
-    dlg.ControlAs<QCheckBox>(IDC_MERGE)->click();
+    {
+        const test::FileSizeLimit fullDisk(1024);
+        dlg.ControlAs<QCheckBox>(IDC_MERGE)->click();
+    }
 
     EXPECT_EQ(dlg.MergeDlg(), nullptr);
     EXPECT_EQ(Saved(), captured);

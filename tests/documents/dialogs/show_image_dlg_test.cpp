@@ -26,6 +26,7 @@
 #include "documents/dialogs/merge_layout.h"
 #include "platform/window_messages.h"
 #include "tests/support/case_name.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
 #include "tests/support/temp_dir.h"
@@ -269,14 +270,29 @@ TEST_F(ShowImageDlgTest, FailedMergeKeepsTheSourcesAndSaysWhere) {
     Open();
     AddTwo();
     dialog_->OnBnClickedSwap();
-    // A folder where the merged file should go: it cannot be written.
-    ASSERT_TRUE(QDir(dir_.Path()).mkdir("merged.jpg"));
-    dialog_->OnBnClickedOk();
+    {
+        // A full disk: the merged file cannot be written.
+        const test::FileSizeLimit fullDisk(64);
+        dialog_->OnBnClickedOk();
+    }
     EXPECT_EQ(log_.mergedPaths, QStringList({QString()}));
     EXPECT_TRUE(QFile::exists(a_));
     EXPECT_TRUE(QFile::exists(b_));
     EXPECT_EQ(messages_, QStringList{"Saved, not merged:\n" + b_ + '\n' + a_});
     EXPECT_TRUE(dialog_->IsClosing());
+}
+
+// Another program's file that took the merged name while the dialog was open
+// stays as it is; the merged image takes the next free name.
+TEST_F(ShowImageDlgTest, AFileThatTookTheMergedNameMeanwhileStays) {
+    Open();
+    AddTwo();
+    ASSERT_TRUE(test::WriteBytes(dir_.File("merged.jpg"), "another program's file"));
+    dialog_->OnBnClickedOk();
+    EXPECT_EQ(log_.mergedPaths, QStringList{dir_.File("merged_2.jpg")});
+    EXPECT_EQ(test::ReadBytes(dir_.File("merged.jpg")), "another program's file");
+    EXPECT_FALSE(cv::imread(Encoded(dir_.File("merged_2.jpg"))).empty());
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
 }
 
 TEST_F(ShowImageDlgTest, OkAndPrintNeedTwoImages) {
