@@ -6,8 +6,9 @@
 namespace orbisk::platform {
 namespace {
 
-std::optional<QString> DecodeUtf8(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+std::optional<QString> DecodeUtf8(QByteArrayView bytes,
+                                  QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless) {
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
     QString text = utf8(bytes);
     if (utf8.hasError()) return std::nullopt;
     return text;
@@ -24,10 +25,14 @@ QString DecodeUtf8OrGb18030(QByteArrayView bytes) {
 }
 
 std::optional<QString> DecodeUtf8OrGb18030Exactly(QByteArrayView bytes) {
-    if (std::optional<QString> text = DecodeUtf8(bytes)) {
+    // Every character, a leading U+FEFF too: a piece of a file (one line of
+    // it) may begin with one that belongs to its text.
+    constexpr QStringDecoder::Flags kEvery =
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    if (std::optional<QString> text = DecodeUtf8(bytes, kEvery)) {
         return text;
     }
-    QStringDecoder gb("GB18030");
+    QStringDecoder gb("GB18030", kEvery);
     if (!gb.isValid()) return std::nullopt;
     QString text = gb(bytes);
     // What is not GB18030 decodes to replacement characters, which do not

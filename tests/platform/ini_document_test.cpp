@@ -191,6 +191,16 @@ TEST(IniDocumentTest, AStrayByteLeavesTheOtherLinesAsTheyAre) {
               "Name=\xE6\x96\x87\xE6\xA1\xA3\xE6\x89\xAB\xE6\x8F\x8F\n");
 }
 
+// A line inside the file that begins with U+FEFF keeps it: without it the
+// line is no section header, and it must not become one when read back.
+TEST(IniDocumentTest, AByteOrderMarkInsideTheFileStaysPartOfItsLine) {
+    IniDocument doc = IniDocument::FromBytes("[a]\nk=1\n\xEF\xBB\xBF\xEF\xBB\xBF[IMAGE]\n");
+    doc.SetValue("IMAGE", "INDEX", "7");
+    const IniDocument again = IniDocument::FromBytes(doc.ToBytes());
+    EXPECT_EQ(again.Value("IMAGE", "INDEX").value_or("?"), "7");
+    EXPECT_EQ(again.ToBytes(), doc.ToBytes());
+}
+
 // A first line kept byte for byte that begins like a UTF-16 byte-order mark
 // (behind a UTF-8 one, which reading drops) still reads back as UTF-8.
 TEST(IniDocumentTest, AKeptLineNeverMakesTheFileReadBackAsUtf16) {
