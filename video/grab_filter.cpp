@@ -4,8 +4,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace orbisk {
+
+CGrabDataFilter::CGrabDataFilter(FirstFrameWait::Now now) : firstFrame_(std::move(now)) {}
 
 bool CGrabDataFilter::Receive(const platform::FrameSample& s) {
     if (s.data == nullptr || s.width <= 0 || s.height == 0 || s.height == INT_MIN) {
@@ -25,7 +28,7 @@ bool CGrabDataFilter::Receive(const platform::FrameSample& s) {
     if (!store_.SetDataRows(bottom, step, s.width, rows)) {
         return false;
     }
-    frameStored_.notify_all();
+    firstFrame_.Stored();
     if (notifyWindow_ != nullptr && !noticePending_) {
         noticePending_ = true;
         platform::PostWindowMessage(notifyWindow_, notifyMessage_);
@@ -38,6 +41,16 @@ void CGrabDataFilter::SetNotify(QObject* window, int message) {
     notifyWindow_ = window;
     notifyMessage_ = message;
     noticePending_ = false;
+}
+
+void CGrabDataFilter::StreamStarted() {
+    std::lock_guard lock(frameLock_);
+    firstFrame_.Started();
+}
+
+void CGrabDataFilter::StreamStopped() {
+    std::lock_guard lock(frameLock_);
+    firstFrame_.Stopped();
 }
 
 bool CGrabDataFilter::GetFrame(CBasePR* target) {
@@ -53,10 +66,10 @@ bool CGrabDataFilter::GetFrame(CBasePR* target) {
     return target->SetData(store_.GetData(), w, h, 0);
 }
 
-bool CGrabDataFilter::WaitForFrame(std::chrono::milliseconds timeout) {
+bool CGrabDataFilter::WaitForFirstFrame(std::chrono::milliseconds timeout) {
     std::unique_lock lock(frameLock_);
     int w = 0, h = 0;
-    return frameStored_.wait_for(lock, timeout, [&] { return store_.GetSize(w, h); });
+    return firstFrame_.Wait(lock, timeout, [&] { return store_.GetSize(w, h); });
 }
 
 cv::Mat& CGrabDataFilter::GetFrameMat(cv::Mat& image) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/capture_device.h"
+#include "video/first_frame_wait.h"
 #include "video/frame_store.h"
 
 #include <QObject>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 
 namespace orbisk {
@@ -23,9 +23,11 @@ class IGrabData {
     // Fills `image` with a top-down copy of the newest frame, or an empty
     // matrix when there is none; returns `image`.
     virtual cv::Mat& GetFrameMat(cv::Mat& image) = 0;
-    // Waits up to `timeout` for the source to hold a frame; whether it holds
-    // one.
-    virtual bool WaitForFrame(std::chrono::milliseconds timeout) = 0;
+    // Whether the source holds a frame. Only in the first seconds after its
+    // stream started does it wait for one, up to `timeout`
+    // (FirstFrameWait); afterwards, and while not streaming, it answers at
+    // once.
+    virtual bool WaitForFirstFrame(std::chrono::milliseconds timeout) = 0;
 };
 
 // Keeps the newest frame of a camera's stream and tells the preview window
@@ -34,6 +36,9 @@ class IGrabData {
 // reader never sees a frame being replaced.
 class CGrabDataFilter : public IGrabData {
   public:
+    // `now` is the clock of the first-frame wait.
+    explicit CGrabDataFilter(FirstFrameWait::Now now = {});
+
     // Stores the sample and posts the notify message (both parameters 0)
     // when a target is set and no message is on its way: one message stands
     // for every frame until the preview takes the newest through GetFrame,
@@ -47,13 +52,20 @@ class CGrabDataFilter : public IGrabData {
     // A new target starts with no message on its way.
     void SetNotify(QObject* window, int message);
 
+    // The camera's stream into the filter started or stopped: a capture
+    // waits for the first frame only right after a start.
+    void StreamStarted();
+    void StreamStopped();
+
     bool GetFrame(CBasePR* target) override;
     cv::Mat& GetFrameMat(cv::Mat& image) override;
-    bool WaitForFrame(std::chrono::milliseconds timeout) override;
+    bool WaitForFirstFrame(std::chrono::milliseconds timeout) override;
+    // The first-frame waits that began, for tests.
+    long FirstFrameWaits() const { return firstFrame_.Waits(); }
 
   private:
     std::mutex frameLock_;
-    std::condition_variable frameStored_;
+    FirstFrameWait firstFrame_;
     int notifyMessage_ = 0;
     CDPrgb24 store_;
     QObject* notifyWindow_ = nullptr;

@@ -26,9 +26,10 @@ bool OnUiThread() {
 }
 
 constexpr auto kFrameWait = std::chrono::milliseconds(1000);
-// How long a capture before the first processed frame waits for the source's
-// first frame: a camera just started delivers one well within it; one that
-// never does is told as giving no picture.
+// How long a capture before the first processed frame waits at most for the
+// source's first frame: a camera just started delivers one well within it.
+// The source waits only in the first seconds after its stream started; a
+// camera that gives nothing by then is told as giving no picture at once.
 constexpr auto kFirstFrameWait = std::chrono::milliseconds(2000);
 
 }  // namespace
@@ -248,10 +249,15 @@ void CShowVideoPro::TakeFirstFrame() {
     }
     // The message that announces the source's first frame to the frame
     // thread goes through the UI thread, which may be busy with this very
-    // capture; the frame is taken here instead.
+    // capture; the frame is taken here instead. The source lock stays held
+    // through the wait: it keeps the source from being detached and deleted
+    // under a capture of another thread. What waits for it meanwhile (the
+    // frame thread, a detach) waits at most as long, and only right after
+    // the stream started; a stop ends the wait. The source's frame lock is
+    // let go while waiting, so the stream goes on.
     {
         std::lock_guard source(sourceLock_);
-        if (!primary_ || !primary_->WaitForFrame(kFirstFrameWait)) {
+        if (!primary_ || !primary_->WaitForFirstFrame(kFirstFrameWait)) {
             return;
         }
     }

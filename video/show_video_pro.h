@@ -130,7 +130,8 @@ class CShowVideoPro : public IShowHWnd {
     // canvas can be reached without waiting.
     void BurnOverlays(cv::Mat& image);
     // Before the frame thread's first frame, a pass of its own on the frame
-    // the source holds or gets within a bounded wait.
+    // the source holds, or gets within a bounded wait right after its
+    // stream started.
     void TakeFirstFrame();
     qintptr CopyCutOuts(std::vector<cv::Mat>& images);
     qintptr CopyComposited(cv::Mat& image);

@@ -46,7 +46,7 @@ std::string HeldBack(long held) {
 }  // namespace
 
 CTcpRemoteData::CTcpRemoteData(TcpTimeouts timeouts, LogThrottle::Now now)
-    : timeouts_(timeouts), warnings_(kWarningInterval, std::move(now)) {}
+    : timeouts_(timeouts), firstFrame_(now), warnings_(kWarningInterval, std::move(now)) {}
 
 CTcpRemoteData::~CTcpRemoteData() { Stop(); }
 
@@ -114,6 +114,10 @@ bool CTcpRemoteData::Run() {
         return false;
     }
     stop_ = false;
+    {
+        std::lock_guard lock(frameLock_);
+        firstFrame_.Started();
+    }
     receiveThread_.Start([this](WorkerThread::Context& context) { ReceiveThreadProc(context); });
     state_ = kStateRunning;
     return true;
@@ -127,6 +131,8 @@ bool CTcpRemoteData::Stop() {
         receiveThread_.Stop();
         frameSocket_.ShutdownSend();
         frameSocket_.Close();
+        std::lock_guard lock(frameLock_);
+        firstFrame_.Stopped();
         state_ = kStateStopped;
     } else {
         // A command of another thread runs to its end (its time limits bound it).
@@ -218,7 +224,7 @@ void CTcpRemoteData::TakeFrame(platform::MjpegDecoder& decoder, const uint8_t* d
     {
         std::lock_guard lock(frameLock_);
         std::swap(newest_, scratch);
-        if (!newest_.empty()) frameStored_.notify_all();
+        if (!newest_.empty()) firstFrame_.Stored();
         if (notifyWindow_ != nullptr && !noticePending_) {
             noticePending_ = true;
             window = notifyWindow_;
@@ -409,9 +415,9 @@ bool CTcpRemoteData::GetFrame(CBasePR* target) {
     return tcp::StoreFrame(newest_, *target, greyAsBgr_, flipped_);
 }
 
-bool CTcpRemoteData::WaitForFrame(std::chrono::milliseconds timeout) {
+bool CTcpRemoteData::WaitForFirstFrame(std::chrono::milliseconds timeout) {
     std::unique_lock lock(frameLock_);
-    return frameStored_.wait_for(lock, timeout, [this] { return !newest_.empty(); });
+    return firstFrame_.Wait(lock, timeout, [this] { return !newest_.empty(); });
 }
 
 cv::Mat& CTcpRemoteData::GetFrameMat(cv::Mat& image) {

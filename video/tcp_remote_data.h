@@ -2,6 +2,7 @@
 
 #include "platform/tcp_connection.h"
 #include "platform/worker_thread.h"
+#include "video/first_frame_wait.h"
 #include "video/grab_filter.h"
 #include "video/log_throttle.h"
 #include "video/video_source.h"
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -51,7 +51,8 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
     static constexpr int kDefaultPort = 6000;
 
     // The receive thread logs a warning that repeats at most once in this
-    // interval, on the clock `now` (the steady clock when empty).
+    // interval, on the clock `now` (the steady clock when empty), which also
+    // times the first-frame wait from Run.
     static constexpr std::chrono::seconds kWarningInterval{5};
 
     explicit CTcpRemoteData(TcpTimeouts timeouts = {}, LogThrottle::Now now = {});
@@ -68,7 +69,8 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
     void SetNotify(QObject* window, int message) override;
     IGrabData* GetGrabData() override { return this; }
     // Connects the frame connection and starts the receive thread; true
-    // while it runs. False unless open.
+    // while it runs. False unless open. A capture waits for the first frame
+    // only in the first seconds after a start.
     bool Run() override;
     // Ends the receive thread at once (the frame connection is shut down
     // under it) and waits for a command in progress. Always true.
@@ -98,7 +100,9 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
     bool GetFrame(CBasePR* target) override;
     // A copy of the newest frame as decoded (BGR, or one channel for grey).
     cv::Mat& GetFrameMat(cv::Mat& image) override;
-    bool WaitForFrame(std::chrono::milliseconds timeout) override;
+    bool WaitForFirstFrame(std::chrono::milliseconds timeout) override;
+    // The first-frame waits that began, for tests.
+    long FirstFrameWaits() const { return firstFrame_.Waits(); }
 
     // The server's sizes, cached per host and last digit of the mode (the
     // port takes no part); true when the server answered or the cache did.
@@ -154,7 +158,7 @@ class CTcpRemoteData : public CVideoBaseClass, public IGrabData {
 
     // The frame lock and what it guards.
     std::mutex frameLock_;
-    std::condition_variable frameStored_;
+    FirstFrameWait firstFrame_;
     QObject* notifyWindow_ = nullptr;
     int notifyMessage_ = 0;
     // One notice stands for every frame until the preview takes the newest:

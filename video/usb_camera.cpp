@@ -6,6 +6,7 @@
 #include "video/log_categories.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace orbisk {
 namespace {
@@ -51,7 +52,7 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 }  // namespace
 
-CUSBCamra::CUSBCamra() = default;
+CUSBCamra::CUSBCamra(FirstFrameWait::Now now) : now_(std::move(now)) {}
 
 CUSBCamra::~CUSBCamra() { Teardown(); }
 
@@ -267,7 +268,7 @@ HResult CUSBCamra::Open(const QString& vid, const QString& pid, const QString& s
         }
     }
 
-    grab_ = std::make_unique<CGrabDataFilter>();
+    grab_ = std::make_unique<CGrabDataFilter>(now_);
     grab_->SetNotify(notifyWindow_, notifyMessage_);
     built_ = true;
     state_ = kStateStopped;
@@ -293,6 +294,8 @@ bool CUSBCamra::Run() {
     CGrabDataFilter* grab = grab_.get();
     lost_ = false;
     lostReported_ = false;
+    // A capture waits for the first frame only in the first seconds from here.
+    grab->StreamStarted();
     if (!device_->Start(
             chosen_, [grab](const platform::FrameSample& s) { grab->Receive(s); },
             [this] {
@@ -300,6 +303,7 @@ bool CUSBCamra::Run() {
                 std::lock_guard lock(lostNotifyLock_);
                 if (lostNotify_) lostNotify_();
             })) {
+        grab->StreamStopped();
         return false;
     }
     state_ = kStateRunning;
@@ -309,6 +313,7 @@ bool CUSBCamra::Run() {
 bool CUSBCamra::Stop() {
     if (!built_ || !device_) return false;
     device_->Stop();
+    if (grab_) grab_->StreamStopped();
     state_ = kStateStopped;
     return true;
 }

@@ -20,7 +20,8 @@ namespace orbisk {
 // snapshot callback are reached from the capture and button threads.
 class CUSBCamra : public CVideoBaseClass {
   public:
-    CUSBCamra();
+    // `now` is the clock of the grab filters' first-frame wait.
+    explicit CUSBCamra(FirstFrameWait::Now now = {});
     ~CUSBCamra() override;
     CUSBCamra(const CUSBCamra&) = delete;
     CUSBCamra& operator=(const CUSBCamra&) = delete;
@@ -96,6 +97,7 @@ class CUSBCamra : public CVideoBaseClass {
     HResult Negotiate(const platform::CaptureFormat& format);
 
     std::unique_ptr<platform::CaptureDevice> device_;
+    FirstFrameWait::Now now_;
     std::unique_ptr<CGrabDataFilter> grab_;
     int option_ = 0;
     int requestedHeight_ = -1;

@@ -1,12 +1,15 @@
 #include "video/grab_filter.h"
 
 #include "tests/support/message_log.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -111,6 +114,81 @@ TEST(GrabFilter, NoFrameYetLeavesTheTargetAlone) {
     ASSERT_TRUE(filter.GetFrame(&copy));
     EXPECT_EQ(Ids(copy.GetImage()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
+
+// What happens to the camera's stream before a capture asks for a frame.
+struct StreamStep {
+    enum Kind { kStart, kStop, kPass } kind;
+    std::chrono::milliseconds time{0};  // how long passes, for kPass
+};
+constexpr StreamStep kStart{StreamStep::kStart};
+constexpr StreamStep kStop{StreamStep::kStop};
+constexpr StreamStep Pass(std::chrono::milliseconds time) { return {StreamStep::kPass, time}; }
+
+struct FirstFrameCase {
+    const char* name;
+    std::vector<StreamStep> steps;
+    bool waits;
+};
+
+void PrintTo(const FirstFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class GrabFilterFirstFrame : public testing::TestWithParam<FirstFrameCase> {
+  protected:
+    std::atomic<std::chrono::steady_clock::time_point> now_{
+        std::chrono::steady_clock::time_point{}};
+    CGrabDataFilter filter_{[this] { return now_.load(); }};
+};
+
+// A camera without a frame is waited for only in the first seconds after its
+// stream started; otherwise the answer comes at once, without a wait.
+TEST_P(GrabFilterFirstFrame, IsWaitedForOnlyRightAfterTheStreamStarted) {
+    for (const StreamStep& step : GetParam().steps) {
+        switch (step.kind) {
+            case StreamStep::kStart:
+                filter_.StreamStarted();
+                break;
+            case StreamStep::kStop:
+                filter_.StreamStopped();
+                break;
+            case StreamStep::kPass:
+                now_ = now_.load() + step.time;
+                break;
+        }
+    }
+    if (!GetParam().waits) {
+        EXPECT_FALSE(filter_.WaitForFirstFrame(test::kEventWait));
+        EXPECT_EQ(filter_.FirstFrameWaits(), 0);
+        return;
+    }
+    auto waited =
+        std::async(std::launch::async, [&] { return filter_.WaitForFirstFrame(test::kEventWait); });
+    ASSERT_TRUE(test::WaitUntil([&] { return filter_.FirstFrameWaits() == 1; }));
+    const auto bytes = Rows(true, 9);
+    ASSERT_TRUE(filter_.Receive({bytes.data(), bytes.size(), 3, -2, 9}));
+    EXPECT_TRUE(waited.get());
+    // A frame held is taken without a wait, whenever asked.
+    now_ = now_.load() + std::chrono::minutes(1);
+    EXPECT_TRUE(filter_.WaitForFirstFrame(test::kEventWait));
+    EXPECT_EQ(filter_.FirstFrameWaits(), 1);
+}
+
+using namespace std::chrono_literals;
+constexpr auto kWindow = FirstFrameWait::kWindow;
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, GrabFilterFirstFrame,
+    testing::Values(FirstFrameCase{"NeverStarted", {}, false},
+                    FirstFrameCase{"RightAfterTheStart", {kStart}, true},
+                    FirstFrameCase{"WithinTheFirstSeconds", {kStart, Pass(1s)}, true},
+                    FirstFrameCase{"AtTheEndOfTheFirstSeconds", {kStart, Pass(kWindow)}, false},
+                    FirstFrameCase{"LongAfterTheStart", {kStart, Pass(10min)}, false},
+                    FirstFrameCase{"Stopped", {kStart, kStop}, false},
+                    FirstFrameCase{
+                        "StartedAgainLongAfter", {kStart, Pass(10min), kStop, kStart}, true},
+                    FirstFrameCase{"StoppedLongAfterAndStartedAgainLater",
+                                   {kStart, Pass(10min), kStop, Pass(10min), kStart, Pass(1s)},
+                                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SnapshotCallback, PostsOneMessagePerPressToItsTarget) {
     test::MessageLog window;

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -49,6 +50,8 @@ class ShowVideoTest : public testing::TestWithParam<Variant> {
         parent_.resize(640, 480);
         preview_ = MakePreview(GetParam());
         ASSERT_TRUE(preview_->Create(&parent_, 0, 0, 640, 480));
+        // The camera has just started.
+        grab_.StreamStarted();
         preview_->SetPrimaryFrameSource(&grab_);
         grab_.SetNotify(preview_->GetHWnd(), WM_FRAME_READY);
     }
@@ -72,7 +75,10 @@ class ShowVideoTest : public testing::TestWithParam<Variant> {
     }
 
     QWidget parent_;
-    CGrabDataFilter grab_;
+    // The clock of the grab filter's first-frame wait.
+    std::atomic<std::chrono::steady_clock::time_point> now_{
+        std::chrono::steady_clock::time_point{}};
+    CGrabDataFilter grab_{[this] { return now_.load(); }};
     std::unique_ptr<CShowVideoPro> preview_;
 };
 
@@ -225,7 +231,7 @@ class HeldSource : public IGrabData {
         return target->SetData(stored.data, stored.cols, stored.rows, 0);
     }
     cv::Mat& GetFrameMat(cv::Mat& image) override { return image = picture_.clone(); }
-    bool WaitForFrame(std::chrono::milliseconds) override { return true; }
+    bool WaitForFirstFrame(std::chrono::milliseconds) override { return true; }
     void Hold(bool held) {
         std::lock_guard lock(lock_);
         held_ = held;
@@ -370,6 +376,26 @@ TEST_P(ShowVideoTest, CaptureFromACameraThatGivesNoFrameFindsNone) {
     std::vector<cv::Mat> cut;
     EXPECT_TRUE(preview_->GetCroppedImages(cut).empty());
     EXPECT_EQ(preview_->FramesProcessed(), 0);
+}
+
+// A camera that has given nothing for seconds after its start (an
+// unreachable source, a stalled stream) is not waited for again: each
+// capture finds no picture at once, until the camera starts again.
+TEST_P(ShowVideoTest, CaptureLongAfterTheStartWithoutAFrameFindsNoneAtOnce) {
+    now_ = now_.load() + std::chrono::seconds(10);
+    std::vector<cv::Mat> cut;
+    for (int capture = 0; capture < 3; ++capture) {
+        EXPECT_TRUE(preview_->GetCroppedImages(cut).empty());
+    }
+    EXPECT_EQ(grab_.FirstFrameWaits(), 0);
+    EXPECT_EQ(preview_->FramesProcessed(), 0);
+
+    // A picture that arrived since is taken all the same.
+    const cv::Mat picture = CoordinateFrame(320, 240);
+    Feed(picture);
+    ASSERT_EQ(preview_->GetCroppedImages(cut).size(), 1u);
+    EXPECT_TRUE(Same(cut[0], picture));
+    EXPECT_EQ(grab_.FirstFrameWaits(), 0);
 }
 
 TEST_P(ShowVideoTest, GetFrameFromAWorkerNeverWaitsForTheUiThread) {

@@ -548,6 +548,57 @@ TEST_F(TcpFrames, OneNoticeStandsForEveryFrameUntilTheFrameIsTaken) {
     EXPECT_EQ(log_.Count(kNotify), 2);
 }
 
+// A server that gives no frame is waited for only right after each start of
+// the frame stream; a new start opens the wait again.
+TEST(TcpRemoteData, TheFirstFrameIsWaitedForOnlyRightAfterEachRun) {
+    const std::string jpeg = Jpeg(Quadrants(32, 32));
+    std::promise<void> serve;
+    const std::shared_future<void> serving = serve.get_future().share();
+    // Connection 0 is the open's probe and 1 the first run's frame
+    // connection: neither gets an answer. Later ones are answered once the
+    // test lets them.
+    FakePictureServer server([&jpeg, serving](Connection& c) {
+        if (c.Index() < 2) {
+            c.WaitForClose();
+            return;
+        }
+        const std::vector<uint8_t> reply = Reply({ReplyItem{tcp::kItemFrame, jpeg}});
+        std::vector<uint8_t> message;
+        while (c.ReadMessage(message)) {
+            serving.wait();
+            if (!c.Send(reply)) return;
+        }
+    });
+    // Lets the scripts end before the server joins them.
+    struct Serve {
+        std::promise<void>& promise;
+        bool given = false;
+        void Now() {
+            if (!std::exchange(given, true)) promise.set_value();
+        }
+        ~Serve() { Now(); }
+    } letServe{serve};
+    std::atomic<std::chrono::steady_clock::time_point> now{std::chrono::steady_clock::time_point{}};
+    CTcpRemoteData source(kPatient, [&now] { return now.load(); });
+    ASSERT_EQ(source.Open(AddressOf(server), "0", {}, nullptr, false, 0), kSOk);
+    // Open, not streaming: nothing is on its way.
+    EXPECT_FALSE(source.WaitForFirstFrame(test::kEventWait));
+    ASSERT_TRUE(source.Run());
+    now = now.load() + std::chrono::seconds(10);
+    EXPECT_FALSE(source.WaitForFirstFrame(test::kEventWait));
+    EXPECT_EQ(source.FirstFrameWaits(), 0);
+
+    // Started again: a capture waits for the first frame.
+    ASSERT_TRUE(source.Stop());
+    ASSERT_TRUE(source.Run());
+    auto waited =
+        std::async(std::launch::async, [&] { return source.WaitForFirstFrame(test::kEventWait); });
+    ASSERT_TRUE(WaitUntil([&] { return source.FirstFrameWaits() == 1; }));
+    letServe.Now();
+    EXPECT_TRUE(waited.get());
+    source.Stop();
+}
+
 TEST(TcpRemoteData, RepeatedBadAnswersAreLoggedOncePerInterval) {
     // Every frame connection gets a length field without a number and is
     // dropped: the source connects again at once, over and over.

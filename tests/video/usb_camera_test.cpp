@@ -20,8 +20,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -461,6 +463,31 @@ TEST_F(UsbCameraOnV4l2, AnUnplugOrASilentCameraIsReportedAsALostDevice) {
     EXPECT_TRUE(WaitUntil([&] { return camera.PollGraphEvent(kind, code) && kind != kEventNone; }));
     EXPECT_EQ(kind, kEventDeviceLost);
     EXPECT_FALSE(camera.Run());
+}
+
+// A camera that streams nothing is waited for only right after each start of
+// its stream; a restart opens the wait again.
+TEST_F(UsbCameraOnV4l2, TheFirstFrameIsWaitedForOnlyRightAfterEachStart) {
+    std::atomic<std::chrono::steady_clock::time_point> now{std::chrono::steady_clock::time_point{}};
+    CUSBCamra camera([&now] { return now.load(); });
+    ASSERT_EQ(camera.Open("046d", "085e", "", nullptr, false, 0), kSOk);
+    auto* grab = dynamic_cast<CGrabDataFilter*>(camera.GetGrabData());
+    ASSERT_NE(grab, nullptr);
+    // Open, not streaming: nothing is on its way.
+    EXPECT_FALSE(grab->WaitForFirstFrame(test::kEventWait));
+    ASSERT_TRUE(camera.Run());
+    now = now.load() + std::chrono::seconds(10);
+    EXPECT_FALSE(grab->WaitForFirstFrame(test::kEventWait));
+    EXPECT_EQ(grab->FirstFrameWaits(), 0);
+
+    // Started again: a capture waits for the first frame.
+    ASSERT_TRUE(camera.Stop());
+    ASSERT_TRUE(camera.Run());
+    auto waited =
+        std::async(std::launch::async, [&] { return grab->WaitForFirstFrame(test::kEventWait); });
+    ASSERT_TRUE(WaitUntil([&] { return grab->FirstFrameWaits() == 1; }));
+    camera_->PushFrame(Frame(640, 480));
+    EXPECT_TRUE(waited.get());
 }
 
 struct RefusedCase {
