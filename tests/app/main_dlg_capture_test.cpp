@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
@@ -120,6 +121,20 @@ TEST_F(CaptureTest, AFailureInAVeryLongFolderIsToldShortened) {
     for (const QString& text : shown_) {
         EXPECT_LT(text.size(), 500) << text.left(200).toStdString();
     }
+}
+
+// Sys.ini gives the folder back whole at the next start: the capture goes
+// into it, and no folder cut short of it is made.
+TEST_F(CaptureTest, ALongSaveFolderTakesTheCaptureAndStaysWholeInSysIni) {
+    const QString folder = dir_.File(QString(150, 'a') + '/' + QString(160, 'b'));
+    ASSERT_GT(folder.size(), 320);
+    COrbiskDlg& dlg = Start("FILE/FOLDPATH=" + folder);
+    EXPECT_EQ(SaveFolder(), folder);
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(dir_.File(QString(150, 'a'))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QString(160, 'b')});
+    EXPECT_EQ(Stored().FOLDPATH, folder);
 }
 
 // A shot taken while the preferences are open (the shooting dialog's timer

@@ -312,19 +312,79 @@ TEST_F(SettingsFileTest, WatermarkTextsThatTheReaderWouldChangeSurviveSaves) {
     }
 }
 
-// A value arrives cut to 259 characters (never half of a surrogate pair), by
-// the record's reading and by ReadString alike.
-TEST_F(SettingsFileTest, LongValuesArriveCutTo259Characters) {
-    const QString folder = "/srv/" + QString(1000, 'f');
-    const QString name = QString(258, 'n') + QString::fromUtf8("\U0001F600") + "tail";
-    const QString foreign = QString(5000, 'k');
+// A value past CIniFile::kMaxValueLength arrives cut there (never half of a
+// surrogate pair), by the record's reading and by ReadString alike.
+TEST_F(SettingsFileTest, ValuesPastTheBoundArriveCut) {
+    constexpr qsizetype bound = CIniFile::kMaxValueLength;
+    const QString folder = "/srv/" + QString(bound, 'f');
+    const QString name = QString(bound - 1, 'n') + QString::fromUtf8("\U0001F600") + "tail";
+    const QString foreign = QString(bound + 5000, 'k');
     SysSettings s = LoadFrom(("[FILE]\nFOLDPATH=" + folder + "\n[WaterMark]\nName=" + name +
                               "\n[Other]\nlong=" + foreign + "\n")
                                  .toUtf8());
-    EXPECT_EQ(s.FOLDPATH, folder.left(259));
-    EXPECT_EQ(s.Name, QString(258, 'n'));
-    EXPECT_EQ(s.IniFile.ReadString("Other", "long"), foreign.left(259));
+    EXPECT_EQ(s.FOLDPATH, folder.left(bound));
+    EXPECT_EQ(s.Name, QString(bound - 1, 'n'));
+    EXPECT_EQ(s.IniFile.ReadString("Other", "long"), foreign.left(bound));
 }
+
+// `count` prefixes of `width` characters ("P0001|P0002|..."): 44 of 8 make
+// 395 characters, 100 of 4 make 499.
+QString Prefixes(int count, int width) {
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list.append('P' + QString::number(i).rightJustified(width - 1, '0'));
+    return list.join('|');
+}
+
+struct LongValueCase {
+    const char* name;
+    QString SysSettings::*field;
+    QString value;
+};
+
+void PrintTo(const LongValueCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLongValueTest : public SettingsFileTest,
+                              public testing::WithParamInterface<LongValueCase> {};
+
+// What the dialogs may write comes back whole at the next start, and that
+// start writes it back whole.
+TEST_P(SettingsLongValueTest, GoesThroughSysIniWhole) {
+    const LongValueCase& c = GetParam();
+    SysSettings s = LoadFrom("");
+    s.*c.field = c.value;
+    ASSERT_TRUE(s.Save());
+    const QByteArray written = File();
+
+    SysSettings next;
+    ASSERT_TRUE(next.EnsureFile(Path()));
+    ASSERT_TRUE(next.Load());  // writes the file back
+    EXPECT_EQ(next.*c.field, c.value);
+    EXPECT_EQ(File(), written);
+    SysSettings third;
+    ASSERT_TRUE(third.EnsureFile(Path()));
+    ASSERT_TRUE(third.Load());
+    EXPECT_EQ(third.*c.field, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsLongValueTest,
+    testing::Values(LongValueCase{"folder_329", &SysSettings::FOLDPATH,
+                                  "/media/op/" + QString(319, 'f')},
+                    // The longest path Linux takes: PATH_MAX less its terminator.
+                    LongValueCase{"folder_4095", &SysSettings::FOLDPATH, "/" + QString(4094, 'f')},
+                    LongValueCase{"folder_chinese_4095", &SysSettings::FOLDPATH,
+                                  "/" + QString(4094, QChar(0x626B))},
+                    LongValueCase{"prefixes_44", &SysSettings::PRECHOOSE, Prefixes(44, 8)},
+                    LongValueCase{"prefixes_100", &SysSettings::PRECHOOSE, Prefixes(100, 4)},
+                    LongValueCase{"prefixes_at_the_bound", &SysSettings::PRECHOOSE,
+                                  Prefixes(2000, 5).left(CIniFile::kMaxValueLength)},
+                    LongValueCase{"watermark_300", &SysSettings::Name, QString(300, 'w')},
+                    LongValueCase{"watermark_4095_beyond_the_plane", &SysSettings::Name,
+                                  QString::fromUtf8("\U0001F600").repeated(4095)},
+                    LongValueCase{"watermark_at_the_bound", &SysSettings::Name,
+                                  QString(CIniFile::kMaxValueLength, QChar(0x5370))}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One Latin-1 byte in a comment: every value stays as it was, in the record
 // and in the file the start-up writes back.
