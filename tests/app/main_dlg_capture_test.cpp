@@ -137,6 +137,26 @@ TEST_F(CaptureTest, ALongSaveFolderTakesTheCaptureAndStaysWholeInSysIni) {
     EXPECT_EQ(Stored().FOLDPATH, folder);
 }
 
+// A relative folder of a hand-edited Sys.ini is the home folder's: the start
+// makes it there, not in the folder the program started in, and the capture
+// goes there, not below the program's work folder.
+TEST_F(CaptureTest, ARelativeSaveFolderIsTakenFromTheHomeFolder) {
+    const QString home = dir_.File("home");
+    const QString start = dir_.File("start");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(start));
+    const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
+    ASSERT_TRUE(QDir::setCurrent(start));  // the fixture puts the folder back
+    COrbiskDlg& dlg = Start("FILE/FOLDPATH=scans");
+    EXPECT_EQ(dlg.GetSettings().FOLDPATH, home + "/scans");
+    EXPECT_EQ(SaveFolder(), home + "/scans");
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    EXPECT_EQ(QDir(home + "/scans").entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(QDir(start).isEmpty());
+    EXPECT_TRUE(test::ReadBytes(SettingsPath())
+                    .contains(QFile::encodeName("FOLDPATH=" + home + "/scans\n")));
+}
+
 // A shot taken while the preferences are open (the shooting dialog's timer
 // goes on under them) keeps its number after Confirm: the next capture must
 // not reuse its name and overwrite it.

@@ -1,5 +1,6 @@
 #include "core/sys_settings.h"
 #include "core/settings_number.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
@@ -240,6 +241,40 @@ TEST_F(SettingsFileTest, WindowsFolderIsReplacedByTheDefault) {
     const SysSettings s = LoadFrom("[FILE]\nFOLDPATH=D:\\Scans\n");
     EXPECT_EQ(s.FOLDPATH, DefaultImageFolder());
 }
+
+struct RelativeFolderCase {
+    const char* name;
+    const char* stored;
+    const char* underHome;  // what FOLDPATH is, below the home folder
+};
+
+void PrintTo(const RelativeFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsRelativeFolderTest : public SettingsFileTest,
+                                   public testing::WithParamInterface<RelativeFolderCase> {};
+
+// A relative folder would follow the current folder, which the program moves
+// to its work folder: it is taken from the home folder when it is read, and
+// written back so.
+TEST_P(SettingsRelativeFolderTest, IsTakenFromTheHomeFolder) {
+    const RelativeFolderCase& c = GetParam();
+    const QString home = dir_.File("home");
+    const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
+    const QString folder = home + QString::fromUtf8(c.underHome);
+    const SysSettings s = LoadFrom(QByteArray("[FILE]\nFOLDPATH=") + c.stored + "\n");
+    EXPECT_EQ(s.FOLDPATH, folder);
+    EXPECT_TRUE(File().contains(QFile::encodeName("\nFOLDPATH=" + folder + "\n")));
+    EXPECT_EQ(StoredFolder(), folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SettingsRelativeFolderTest,
+                         testing::Values(RelativeFolderCase{"plain", "scans", "/scans"},
+                                         RelativeFolderCase{"two_levels_and_a_slash", "scans/2024/",
+                                                            "/scans/2024"},
+                                         RelativeFolderCase{"dots", "./a/../scans", "/scans"},
+                                         RelativeFolderCase{"chinese", "\xE6\x89\xAB\xE6\x8F\x8F",
+                                                            "/\xE6\x89\xAB\xE6\x8F\x8F"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, WriteWithoutCreateSkipsAbsentKey) {
     SysSettings s = LoadFrom("[A]\nold=1\n");
