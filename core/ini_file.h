@@ -45,7 +45,8 @@ class CIniFile {
     // The file as it is now: an empty document when there is no file yet,
     // nothing when there is one that cannot be read (too large, no regular
     // file, a read error). And its atomic replacement by `doc` (false, with
-    // the old file intact, on failure).
+    // the old file intact, on failure, and when `doc` in UTF-8 would be
+    // larger than kMaxFileBytes).
     std::optional<platform::IniDocument> ReadDocument() const;
     bool WriteDocument(const platform::IniDocument& doc) const;
 

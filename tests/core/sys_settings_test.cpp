@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -436,6 +437,106 @@ TEST_F(SettingsFileTest, AStrayByteLeavesEveryValueAsItWas) {
     EXPECT_TRUE(file.contains("\n" + nameLine + "\n")) << file.toStdString();
     EXPECT_EQ(StoredFolder(), s.FOLDPATH);
 }
+
+struct EncodedFileCase {
+    const char* name;
+    QByteArray file;
+    int index;  // INDEX as the file means it
+};
+
+void PrintTo(const EncodedFileCase& c, std::ostream* os) { *os << c.name; }
+
+// "\uFEFF[IMAGE]" is no section header: INDEX is that of the second [IMAGE]
+// (a UTF-8 file drops every leading mark, and its first line is one).
+// The file's mark, then U+FEFF (the encoders drop it: both are put in by hand).
+QByteArray FileIn(QStringConverter::Encoding encoding) {
+    const QByteArray mark = QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(QString());
+    QStringEncoder encoder(encoding);
+    return mark + mark +
+           encoder(QString::fromUtf8(
+               "[IMAGE]\r\nINDEX=5\r\n[IMAGE]\r\nINDEX=3\r\n[FILE]\r\nPREFIX=扫描\r\n"));
+}
+
+class SettingsEncodedFileTest : public SettingsFileTest,
+                                public testing::WithParamInterface<EncodedFileCase> {};
+
+// The start-up writes the file back; the next start reads the same settings
+// from what it wrote, and writes the same file again.
+TEST_P(SettingsEncodedFileTest, ReadsTheSameSettingsAfterItsWriteBack) {
+    const EncodedFileCase& c = GetParam();
+    const SysSettings first = LoadFrom(c.file);
+    EXPECT_EQ(first.INDEX, c.index);
+    EXPECT_EQ(first.PREFIX, QString::fromUtf8("扫描"));
+    const QByteArray written = File();
+
+    SysSettings second;
+    ASSERT_TRUE(second.EnsureFile(Path()));
+    ASSERT_TRUE(second.Load());
+    EXPECT_EQ(second.INDEX, c.index);
+    EXPECT_EQ(second.PREFIX, first.PREFIX);
+    EXPECT_EQ(File(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, SettingsEncodedFileTest,
+    testing::Values(
+        EncodedFileCase{"gb18030_mark_character",
+                        "\x84\x31\x95\x33[IMAGE]\r\nINDEX=5\r\n[IMAGE]\r\nINDEX=3\r\n[FILE]\r\n"
+                        "PREFIX=\xC9\xA8\xC3\xE8\r\n",
+                        3},
+        EncodedFileCase{"utf16_little_endian_two_marks", FileIn(QStringConverter::Utf16LE), 3},
+        EncodedFileCase{"utf16_big_endian_two_marks", FileIn(QStringConverter::Utf16BE), 3},
+        EncodedFileCase{"utf32_little_endian_two_marks", FileIn(QStringConverter::Utf32LE), 3},
+        EncodedFileCase{"utf32_big_endian_two_marks", FileIn(QStringConverter::Utf32BE), 3},
+        EncodedFileCase{"utf8_two_marks", FileIn(QStringConverter::Utf8), 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GrowingFileCase {
+    const char* name;
+    QByteArray (*make)();
+};
+
+void PrintTo(const GrowingFileCase& c, std::ostream* os) { *os << c.name; }
+
+// A comment of 6 million Chinese characters below "[IMAGE] INDEX=4": 12 MB in
+// two bytes a character, 18 MB in UTF-8, past the size Sys.ini may have.
+QString BigText() { return "[IMAGE]\nINDEX=4\n; " + QString(6'000'000, QChar(0x6587)) + '\n'; }
+QByteArray BigUtf16() {
+    return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(BigText());
+}
+QByteArray BigGb18030() {
+    QStringEncoder gb("GB18030");
+    return gb(BigText());
+}
+
+class SettingsGrowingFileTest : public SettingsFileTest,
+                                public testing::WithParamInterface<GrowingFileCase> {};
+
+// A file that UTF-8 would make larger than a start takes is not written
+// back: it stays as it was, and the next start reads it again.
+TEST_P(SettingsGrowingFileTest, IsNotWrittenPastTheReadableSize) {
+    const QByteArray bytes = GetParam().make();
+    ASSERT_LT(bytes.size(), CIniFile::kMaxFileBytes);
+    ASSERT_TRUE(test::WriteBytes(Path(), bytes));
+    SysSettings s;
+    ASSERT_TRUE(s.EnsureFile(Path()));
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.INDEX, 4);
+    EXPECT_TRUE(File() == bytes);
+    s.INDEX = 9;
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(File() == bytes);
+
+    SysSettings next;
+    ASSERT_TRUE(next.EnsureFile(Path()));
+    EXPECT_TRUE(next.Load());
+    EXPECT_EQ(next.INDEX, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SettingsGrowingFileTest,
+                         testing::Values(GrowingFileCase{"utf16", BigUtf16},
+                                         GrowingFileCase{"gb18030", BigGb18030}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HugeFileCase {
     const char* name;
