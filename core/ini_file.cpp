@@ -52,7 +52,11 @@ std::optional<platform::IniDocument> CIniFile::ReadDocument() const {
 }
 
 bool CIniFile::WriteDocument(const platform::IniDocument& doc) const {
-    return !path_.isEmpty() && doc.Save(path_);
+    // No larger than a reading takes: the next start must read what it wrote.
+    // A file that would grow past it (read in two bytes a character, written
+    // in UTF-8) stays as it was rather than losing lines, and the failed
+    // save is told.
+    return !path_.isEmpty() && doc.Save(path_, kMaxFileBytes);
 }
 
 }  // namespace orbisk

@@ -12,8 +12,13 @@ namespace orbisk {
 // ReadDocument/WriteDocument when many keys change together.
 class CIniFile {
   public:
-    // At most this many characters of a value arrive; the rest is cut.
-    static constexpr qsizetype kMaxValueLength = 259;
+    // At most this many UTF-16 units of a value arrive; the rest is cut, so
+    // that a hand-made value of megabytes cannot hold up the window. Above
+    // what a real value needs: a path of Linux takes at most 4,095 bytes, and
+    // a text of 4,095 characters takes at most twice that. The fields that
+    // write a value refuse a longer one: what the program writes, it reads
+    // back whole.
+    static constexpr qsizetype kMaxValueLength = 2 * 4095;
     // Sys.ini holds some sixty short keys, a few KB; a file thousands of times
     // that is no settings file, and reading it whole would hold up the
     // program: it is refused before it is read.
@@ -40,7 +45,8 @@ class CIniFile {
     // The file as it is now: an empty document when there is no file yet,
     // nothing when there is one that cannot be read (too large, no regular
     // file, a read error). And its atomic replacement by `doc` (false, with
-    // the old file intact, on failure).
+    // the old file intact, on failure, and when `doc` in UTF-8 would be
+    // larger than kMaxFileBytes).
     std::optional<platform::IniDocument> ReadDocument() const;
     bool WriteDocument(const platform::IniDocument& doc) const;
 

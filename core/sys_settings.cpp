@@ -4,6 +4,7 @@
 #include "platform/regular_file.h"
 
 #include <QDate>
+#include <QDir>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -94,7 +95,15 @@ bool IsWindowsPath(const QString& path) {
 // The irregular keys: a reader and a writer each.
 
 void ReadFolder(SysSettings& s, const QString& value) {
-    s.FOLDPATH = value.isEmpty() || IsWindowsPath(value) ? DefaultImageFolder() : value;
+    if (value.isEmpty() || IsWindowsPath(value)) {
+        s.FOLDPATH = DefaultImageFolder();
+    } else if (QDir::isRelativePath(value)) {
+        // The current folder is the program's work folder once it runs: a
+        // relative folder is the home folder's, made absolute once, here.
+        s.FOLDPATH = QDir::cleanPath(QDir::homePath() + '/' + value);
+    } else {
+        s.FOLDPATH = value;
+    }
 }
 KeyText WriteFolder(SysSettings& s) { return s.FOLDPATH; }
 

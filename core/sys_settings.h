@@ -91,8 +91,8 @@ struct SysSettings {
     int Transparency = 0;  // percent
     int Color = 0;         // 0x00BBGGRR
     int DATEFOLDER = 1;
-    QString FOLDPATH;
-    int TYPE = 0;  // print mode: 0 image resolution, 1 fit to page
+    QString FOLDPATH;  // absolute: a relative one is read as the home folder's
+    int TYPE = 0;      // print mode: 0 image resolution, 1 fit to page
     int SHADOW = 0;
     int DEFORMATION = 0;
     bool ISMUTICUTPAGE = false;

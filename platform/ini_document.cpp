@@ -134,6 +134,13 @@ QByteArray IniDocument::ToBytes() const {
         out += line.raw ? *line.raw : line.text.toUtf8();
         out += '\n';
     }
+    // A first line that begins with U+FEFF (read from a UTF-16 file with two
+    // marks, or from GB18030) would begin the file with the UTF-8 mark, which
+    // reading drops: "\uFEFF[IMAGE]" would turn into a section header. Behind
+    // a blank line it stays part of its line.
+    if (out.startsWith(kBom)) {
+        out.prepend('\n');
+    }
     // A line kept as it came may begin like a byte-order mark of UTF-16 or
     // UTF-32 (after a UTF-8 one that reading dropped): the UTF-8 mark keeps
     // the file from reading back as such.
@@ -156,7 +163,10 @@ bool IniDocument::Load(const QString& path, qint64 maxBytes) {
     return true;
 }
 
-bool IniDocument::Save(const QString& path) const { return WriteFileAtomically(path, ToBytes()); }
+bool IniDocument::Save(const QString& path, qint64 maxBytes) const {
+    const QByteArray bytes = ToBytes();
+    return bytes.size() <= maxBytes && WriteFileAtomically(path, bytes);
+}
 
 int IniDocument::FindSection(const QString& section) const {
     for (int i = 0; i < int(lines_.size()); ++i) {

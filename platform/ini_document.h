@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -14,11 +15,13 @@
 //    surrounding quotes is stripped from a value;
 //  - comments, blank lines and lines it does not understand stay where they are;
 //  - a new key is appended to its section, a new section to the end of the file.
-// Text is written as UTF-8 without BOM and with LF line ends. Reading decides
-// line by line: UTF-8, or GB18030 when the line is not valid UTF-8 (files
-// written by the Windows program in the Chinese ANSI code page); a line that
-// is neither is written back byte for byte unless it is set. A file with the
-// byte-order mark of UTF-16 or UTF-32 is read in that encoding. Any number of
+// Text is written as UTF-8 without BOM and with LF line ends; a first line
+// that begins with U+FEFF goes behind a blank line, lest it read as the mark.
+// Reading decides line by line: UTF-8, or GB18030 when the line is not valid
+// UTF-8 (files written by the Windows program in the Chinese ANSI code page);
+// a line that is neither is written back byte for byte unless it is set. A
+// file with the byte-order mark of UTF-16 or UTF-32 is read in that encoding
+// (and written back in UTF-8, which may take more bytes). Any number of
 // leading UTF-8 BOMs, and LF, CRLF or CR line ends, are taken. A value the
 // reader would change (outer blanks, surrounding quotes) is written inside
 // one more pair of double quotes, so that every value reads back as it was
@@ -36,8 +39,10 @@ class IniDocument {
     // `maxBytes` (refused before it is read), gives an empty document and false.
     bool Load(const QString& path, qint64 maxBytes);
     // Replaces `path` atomically (see platform/atomic_file.h): on failure the
-    // old file is left as it was and false comes back.
-    bool Save(const QString& path) const;
+    // old file is left as it was and false comes back. Bytes past `maxBytes`
+    // are a failure: a file read in two bytes a character grows in UTF-8,
+    // and past what Load takes the next reading would refuse it.
+    bool Save(const QString& path, qint64 maxBytes = std::numeric_limits<qint64>::max()) const;
 
     // The value of `key` in `section`, or nothing when either is missing.
     std::optional<QString> Value(const QString& section, const QString& key) const;

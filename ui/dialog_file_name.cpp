@@ -1,6 +1,7 @@
 #include "ui/dialog_file_name.h"
 
 #include "core/command_ids.h"
+#include "core/ini_file.h"
 #include "platform/language_text.h"
 #include "ui/file_name_rules.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr platform::LanguageText kBadPrefix = {"文件名前缀格式不正确！", "檔案名首碼格式不正確！",
                                                "Illegal file name prefix"};
+constexpr platform::LanguageText kLongList = {"文件名前缀列表太长！", "檔案名首碼清單太長！",
+                                              "The list of file name prefixes is too long."};
 
 }  // namespace
 
@@ -52,6 +55,11 @@ bool CDialogFileName::SplitPrefixes(const QString& text) { return SplitPrefixLis
 
 void CDialogFileName::OnConfirm() {
     const QString text = edit_->toPlainText();
+    // Sys.ini would give a longer list back cut.
+    if (text.size() > CIniFile::kMaxValueLength) {
+        sink_(kLongList.In(m_nLanguage));
+        return;
+    }
     if (SplitPrefixes(text) && std::ranges::all_of(m_items, IsAcceptablePrefix)) {
         m_strPrefixes = text;
         m_items.append(QString::fromLatin1(kPrefixEditorItem));

@@ -29,8 +29,9 @@ class CDialogFileName : public QDialog {
 
     // Shows the stored list.
     void OnInitDialog();
-    // OK: keeps the edited list when every prefix is acceptable; the items then
-    // end with the editor item.
+    // OK: keeps the edited list when every prefix is acceptable and the list
+    // is no longer than Sys.ini gives back whole (CIniFile::kMaxValueLength);
+    // the items then end with the editor item.
     void OnConfirm();
     void OnCancelClicked() { reject(); }
     // Splits `text` into m_items; false for an empty piece.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
@@ -120,6 +121,40 @@ TEST_F(CaptureTest, AFailureInAVeryLongFolderIsToldShortened) {
     for (const QString& text : shown_) {
         EXPECT_LT(text.size(), 500) << text.left(200).toStdString();
     }
+}
+
+// Sys.ini gives the folder back whole at the next start: the capture goes
+// into it, and no folder cut short of it is made.
+TEST_F(CaptureTest, ALongSaveFolderTakesTheCaptureAndStaysWholeInSysIni) {
+    const QString folder = dir_.File(QString(150, 'a') + '/' + QString(160, 'b'));
+    ASSERT_GT(folder.size(), 320);
+    COrbiskDlg& dlg = Start("FILE/FOLDPATH=" + folder);
+    EXPECT_EQ(SaveFolder(), folder);
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(dir_.File(QString(150, 'a'))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QString(160, 'b')});
+    EXPECT_EQ(Stored().FOLDPATH, folder);
+}
+
+// A relative folder of a hand-edited Sys.ini is the home folder's: the start
+// makes it there, not in the folder the program started in, and the capture
+// goes there, not below the program's work folder.
+TEST_F(CaptureTest, ARelativeSaveFolderIsTakenFromTheHomeFolder) {
+    const QString home = dir_.File("home");
+    const QString start = dir_.File("start");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(start));
+    const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
+    ASSERT_TRUE(QDir::setCurrent(start));  // the fixture puts the folder back
+    COrbiskDlg& dlg = Start("FILE/FOLDPATH=scans");
+    EXPECT_EQ(dlg.GetSettings().FOLDPATH, home + "/scans");
+    EXPECT_EQ(SaveFolder(), home + "/scans");
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    EXPECT_EQ(QDir(home + "/scans").entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(QDir(start).isEmpty());
+    EXPECT_TRUE(test::ReadBytes(SettingsPath())
+                    .contains(QFile::encodeName("FOLDPATH=" + home + "/scans\n")));
 }
 
 // A shot taken while the preferences are open (the shooting dialog's timer

@@ -1,5 +1,6 @@
 #include "core/sys_settings.h"
 #include "core/settings_number.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -241,6 +243,40 @@ TEST_F(SettingsFileTest, WindowsFolderIsReplacedByTheDefault) {
     EXPECT_EQ(s.FOLDPATH, DefaultImageFolder());
 }
 
+struct RelativeFolderCase {
+    const char* name;
+    const char* stored;
+    const char* underHome;  // what FOLDPATH is, below the home folder
+};
+
+void PrintTo(const RelativeFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsRelativeFolderTest : public SettingsFileTest,
+                                   public testing::WithParamInterface<RelativeFolderCase> {};
+
+// A relative folder would follow the current folder, which the program moves
+// to its work folder: it is taken from the home folder when it is read, and
+// written back so.
+TEST_P(SettingsRelativeFolderTest, IsTakenFromTheHomeFolder) {
+    const RelativeFolderCase& c = GetParam();
+    const QString home = dir_.File("home");
+    const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
+    const QString folder = home + QString::fromUtf8(c.underHome);
+    const SysSettings s = LoadFrom(QByteArray("[FILE]\nFOLDPATH=") + c.stored + "\n");
+    EXPECT_EQ(s.FOLDPATH, folder);
+    EXPECT_TRUE(File().contains(QFile::encodeName("\nFOLDPATH=" + folder + "\n")));
+    EXPECT_EQ(StoredFolder(), folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SettingsRelativeFolderTest,
+                         testing::Values(RelativeFolderCase{"plain", "scans", "/scans"},
+                                         RelativeFolderCase{"two_levels_and_a_slash", "scans/2024/",
+                                                            "/scans/2024"},
+                                         RelativeFolderCase{"dots", "./a/../scans", "/scans"},
+                                         RelativeFolderCase{"chinese", "\xE6\x89\xAB\xE6\x8F\x8F",
+                                                            "/\xE6\x89\xAB\xE6\x8F\x8F"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsFileTest, WriteWithoutCreateSkipsAbsentKey) {
     SysSettings s = LoadFrom("[A]\nold=1\n");
     const QByteArray before = File();
@@ -312,19 +348,79 @@ TEST_F(SettingsFileTest, WatermarkTextsThatTheReaderWouldChangeSurviveSaves) {
     }
 }
 
-// A value arrives cut to 259 characters (never half of a surrogate pair), by
-// the record's reading and by ReadString alike.
-TEST_F(SettingsFileTest, LongValuesArriveCutTo259Characters) {
-    const QString folder = "/srv/" + QString(1000, 'f');
-    const QString name = QString(258, 'n') + QString::fromUtf8("\U0001F600") + "tail";
-    const QString foreign = QString(5000, 'k');
+// A value past CIniFile::kMaxValueLength arrives cut there (never half of a
+// surrogate pair), by the record's reading and by ReadString alike.
+TEST_F(SettingsFileTest, ValuesPastTheBoundArriveCut) {
+    constexpr qsizetype bound = CIniFile::kMaxValueLength;
+    const QString folder = "/srv/" + QString(bound, 'f');
+    const QString name = QString(bound - 1, 'n') + QString::fromUtf8("\U0001F600") + "tail";
+    const QString foreign = QString(bound + 5000, 'k');
     SysSettings s = LoadFrom(("[FILE]\nFOLDPATH=" + folder + "\n[WaterMark]\nName=" + name +
                               "\n[Other]\nlong=" + foreign + "\n")
                                  .toUtf8());
-    EXPECT_EQ(s.FOLDPATH, folder.left(259));
-    EXPECT_EQ(s.Name, QString(258, 'n'));
-    EXPECT_EQ(s.IniFile.ReadString("Other", "long"), foreign.left(259));
+    EXPECT_EQ(s.FOLDPATH, folder.left(bound));
+    EXPECT_EQ(s.Name, QString(bound - 1, 'n'));
+    EXPECT_EQ(s.IniFile.ReadString("Other", "long"), foreign.left(bound));
 }
+
+// `count` prefixes of `width` characters ("P0001|P0002|..."): 44 of 8 make
+// 395 characters, 100 of 4 make 499.
+QString Prefixes(int count, int width) {
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list.append('P' + QString::number(i).rightJustified(width - 1, '0'));
+    return list.join('|');
+}
+
+struct LongValueCase {
+    const char* name;
+    QString SysSettings::*field;
+    QString value;
+};
+
+void PrintTo(const LongValueCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLongValueTest : public SettingsFileTest,
+                              public testing::WithParamInterface<LongValueCase> {};
+
+// What the dialogs may write comes back whole at the next start, and that
+// start writes it back whole.
+TEST_P(SettingsLongValueTest, GoesThroughSysIniWhole) {
+    const LongValueCase& c = GetParam();
+    SysSettings s = LoadFrom("");
+    s.*c.field = c.value;
+    ASSERT_TRUE(s.Save());
+    const QByteArray written = File();
+
+    SysSettings next;
+    ASSERT_TRUE(next.EnsureFile(Path()));
+    ASSERT_TRUE(next.Load());  // writes the file back
+    EXPECT_EQ(next.*c.field, c.value);
+    EXPECT_EQ(File(), written);
+    SysSettings third;
+    ASSERT_TRUE(third.EnsureFile(Path()));
+    ASSERT_TRUE(third.Load());
+    EXPECT_EQ(third.*c.field, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsLongValueTest,
+    testing::Values(LongValueCase{"folder_329", &SysSettings::FOLDPATH,
+                                  "/media/op/" + QString(319, 'f')},
+                    // The longest path Linux takes: PATH_MAX less its terminator.
+                    LongValueCase{"folder_4095", &SysSettings::FOLDPATH, "/" + QString(4094, 'f')},
+                    LongValueCase{"folder_chinese_4095", &SysSettings::FOLDPATH,
+                                  "/" + QString(4094, QChar(0x626B))},
+                    LongValueCase{"prefixes_44", &SysSettings::PRECHOOSE, Prefixes(44, 8)},
+                    LongValueCase{"prefixes_100", &SysSettings::PRECHOOSE, Prefixes(100, 4)},
+                    LongValueCase{"prefixes_at_the_bound", &SysSettings::PRECHOOSE,
+                                  Prefixes(2000, 5).left(CIniFile::kMaxValueLength)},
+                    LongValueCase{"watermark_300", &SysSettings::Name, QString(300, 'w')},
+                    LongValueCase{"watermark_4095_beyond_the_plane", &SysSettings::Name,
+                                  QString::fromUtf8("\U0001F600").repeated(4095)},
+                    LongValueCase{"watermark_at_the_bound", &SysSettings::Name,
+                                  QString(CIniFile::kMaxValueLength, QChar(0x5370))}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One Latin-1 byte in a comment: every value stays as it was, in the record
 // and in the file the start-up writes back.
@@ -341,6 +437,106 @@ TEST_F(SettingsFileTest, AStrayByteLeavesEveryValueAsItWas) {
     EXPECT_TRUE(file.contains("\n" + nameLine + "\n")) << file.toStdString();
     EXPECT_EQ(StoredFolder(), s.FOLDPATH);
 }
+
+struct EncodedFileCase {
+    const char* name;
+    QByteArray file;
+    int index;  // INDEX as the file means it
+};
+
+void PrintTo(const EncodedFileCase& c, std::ostream* os) { *os << c.name; }
+
+// "\uFEFF[IMAGE]" is no section header: INDEX is that of the second [IMAGE]
+// (a UTF-8 file drops every leading mark, and its first line is one).
+// The file's mark, then U+FEFF (the encoders drop it: both are put in by hand).
+QByteArray FileIn(QStringConverter::Encoding encoding) {
+    const QByteArray mark = QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(QString());
+    QStringEncoder encoder(encoding);
+    return mark + mark +
+           encoder(QString::fromUtf8(
+               "[IMAGE]\r\nINDEX=5\r\n[IMAGE]\r\nINDEX=3\r\n[FILE]\r\nPREFIX=扫描\r\n"));
+}
+
+class SettingsEncodedFileTest : public SettingsFileTest,
+                                public testing::WithParamInterface<EncodedFileCase> {};
+
+// The start-up writes the file back; the next start reads the same settings
+// from what it wrote, and writes the same file again.
+TEST_P(SettingsEncodedFileTest, ReadsTheSameSettingsAfterItsWriteBack) {
+    const EncodedFileCase& c = GetParam();
+    const SysSettings first = LoadFrom(c.file);
+    EXPECT_EQ(first.INDEX, c.index);
+    EXPECT_EQ(first.PREFIX, QString::fromUtf8("扫描"));
+    const QByteArray written = File();
+
+    SysSettings second;
+    ASSERT_TRUE(second.EnsureFile(Path()));
+    ASSERT_TRUE(second.Load());
+    EXPECT_EQ(second.INDEX, c.index);
+    EXPECT_EQ(second.PREFIX, first.PREFIX);
+    EXPECT_EQ(File(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, SettingsEncodedFileTest,
+    testing::Values(
+        EncodedFileCase{"gb18030_mark_character",
+                        "\x84\x31\x95\x33[IMAGE]\r\nINDEX=5\r\n[IMAGE]\r\nINDEX=3\r\n[FILE]\r\n"
+                        "PREFIX=\xC9\xA8\xC3\xE8\r\n",
+                        3},
+        EncodedFileCase{"utf16_little_endian_two_marks", FileIn(QStringConverter::Utf16LE), 3},
+        EncodedFileCase{"utf16_big_endian_two_marks", FileIn(QStringConverter::Utf16BE), 3},
+        EncodedFileCase{"utf32_little_endian_two_marks", FileIn(QStringConverter::Utf32LE), 3},
+        EncodedFileCase{"utf32_big_endian_two_marks", FileIn(QStringConverter::Utf32BE), 3},
+        EncodedFileCase{"utf8_two_marks", FileIn(QStringConverter::Utf8), 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GrowingFileCase {
+    const char* name;
+    QByteArray (*make)();
+};
+
+void PrintTo(const GrowingFileCase& c, std::ostream* os) { *os << c.name; }
+
+// A comment of 6 million Chinese characters below "[IMAGE] INDEX=4": 12 MB in
+// two bytes a character, 18 MB in UTF-8, past the size Sys.ini may have.
+QString BigText() { return "[IMAGE]\nINDEX=4\n; " + QString(6'000'000, QChar(0x6587)) + '\n'; }
+QByteArray BigUtf16() {
+    return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(BigText());
+}
+QByteArray BigGb18030() {
+    QStringEncoder gb("GB18030");
+    return gb(BigText());
+}
+
+class SettingsGrowingFileTest : public SettingsFileTest,
+                                public testing::WithParamInterface<GrowingFileCase> {};
+
+// A file that UTF-8 would make larger than a start takes is not written
+// back: it stays as it was, and the next start reads it again.
+TEST_P(SettingsGrowingFileTest, IsNotWrittenPastTheReadableSize) {
+    const QByteArray bytes = GetParam().make();
+    ASSERT_LT(bytes.size(), CIniFile::kMaxFileBytes);
+    ASSERT_TRUE(test::WriteBytes(Path(), bytes));
+    SysSettings s;
+    ASSERT_TRUE(s.EnsureFile(Path()));
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.INDEX, 4);
+    EXPECT_TRUE(File() == bytes);
+    s.INDEX = 9;
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(File() == bytes);
+
+    SysSettings next;
+    ASSERT_TRUE(next.EnsureFile(Path()));
+    EXPECT_TRUE(next.Load());
+    EXPECT_EQ(next.INDEX, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SettingsGrowingFileTest,
+                         testing::Values(GrowingFileCase{"utf16", BigUtf16},
+                                         GrowingFileCase{"gb18030", BigGb18030}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HugeFileCase {
     const char* name;

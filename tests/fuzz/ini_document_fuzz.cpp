@@ -15,9 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (doc.Value(QStringLiteral("image"), QStringLiteral("index")) != QStringLiteral("7")) {
         orbisk::fuzz::Fail("set value does not read back");
     }
-    const IniDocument again = IniDocument::FromBytes(doc.ToBytes());
+    const QByteArray written = doc.ToBytes();
+    const IniDocument again = IniDocument::FromBytes(written);
     if (again.Value(QStringLiteral("IMAGE"), QStringLiteral("INDEX")) != QStringLiteral("7")) {
         orbisk::fuzz::Fail("set value is lost in the written bytes");
+    }
+    // The written bytes read back as the document they came from: written
+    // again, they are the same.
+    if (again.ToBytes() != written) {
+        orbisk::fuzz::Fail("the written bytes read back as another document");
     }
     return 0;
 }

@@ -211,6 +211,54 @@ TEST(IniDocumentTest, AKeptLineNeverMakesTheFileReadBackAsUtf16) {
     EXPECT_EQ(back.Value("A", "j").value_or("?"), "w");
 }
 
+struct MarkedLineCase {
+    const char* name;
+    QByteArray file;
+};
+
+void PrintTo(const MarkedLineCase& c, std::ostream* os) { *os << c.name; }
+
+// A file whose first line begins with the character U+FEFF, spelt in each
+// encoding the reader takes; a UTF-8 file cannot spell it, for its leading
+// marks are all dropped.
+// (The encoders drop a leading U+FEFF: the marks are put in by hand.)
+QByteArray MarkedFirstLine(QStringConverter::Encoding encoding) {
+    const QByteArray mark = QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(QString());
+    QStringEncoder encoder(encoding);
+    return mark + mark +
+           encoder(QString::fromUtf8("[IMAGE]\r\nINDEX=5\r\n[FILE]\r\nPREFIX=扫描\r\n"));
+}
+
+class IniMarkedFirstLineTest : public testing::TestWithParam<MarkedLineCase> {};
+
+// What is written reads back as it was read: the first line keeps its
+// U+FEFF, so that it does not turn into a section header.
+TEST_P(IniMarkedFirstLineTest, KeepsItsMeaningThroughAWrite) {
+    IniDocument doc = IniDocument::FromBytes(GetParam().file);
+    ASSERT_EQ(doc.Value("FILE", "PREFIX").value_or("?"), QString::fromUtf8("扫描"));
+    doc.SetValue("OTHER", "k", "v");
+    const QByteArray written = doc.ToBytes();
+    const IniDocument again = IniDocument::FromBytes(written);
+    for (const char* key : {"IMAGE/INDEX", "FILE/PREFIX", "OTHER/k"}) {
+        const QStringList name = QString::fromLatin1(key).split('/');
+        EXPECT_EQ(again.Value(name[0], name[1]), doc.Value(name[0], name[1])) << key;
+    }
+    EXPECT_EQ(again.ToBytes(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, IniMarkedFirstLineTest,
+    testing::Values(
+        // U+FEFF in the Chinese code page, then "扫描"
+        MarkedLineCase{"gb18030",
+                       "\x84\x31\x95\x33[IMAGE]\r\nINDEX=5\r\n[FILE]\r\nPREFIX="
+                       "\xC9\xA8\xC3\xE8\r\n"},
+        MarkedLineCase{"utf16_little_endian_two_marks", MarkedFirstLine(QStringConverter::Utf16LE)},
+        MarkedLineCase{"utf16_big_endian_two_marks", MarkedFirstLine(QStringConverter::Utf16BE)},
+        MarkedLineCase{"utf32_little_endian_two_marks", MarkedFirstLine(QStringConverter::Utf32LE)},
+        MarkedLineCase{"utf8_two_marks", MarkedFirstLine(QStringConverter::Utf8)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct WideFileCase {
     const char* name;
     QStringConverter::Encoding encoding;

@@ -1,3 +1,4 @@
+#include "core/ini_file.h"
 #include "ui/custom_file_name_dlg.h"
 #include "ui/dialog_file_name.h"
 #include "ui/file_name_rules.h"
@@ -112,6 +113,32 @@ TEST(PrefixEditor, TellsInItsLanguageAndAcceptsQuotesAndOtherScripts) {
     Editor e(0);
     e.Confirm(QString::fromUtf8("\"Q\"|扫描 1|x.y"));
     EXPECT_EQ(e.kept, QString::fromUtf8("\"Q\"|扫描 1|x.y"));
+}
+
+// A list of `length` characters: prefixes of nine letters, the last of one to ten.
+QString PrefixListOfLength(qsizetype length) {
+    const qsizetype full = (length - 1) / 10;
+    return QStringLiteral("ppppppppp|").repeated(full) + QString(length - 10 * full, 'q');
+}
+
+// Sys.ini gives a value back whole up to its bound: a longer list is refused
+// in the editor's language and nothing is kept; one at the bound is kept.
+TEST(PrefixEditor, RefusesAListPastTheSettingsBoundAndKeepsOneAtIt) {
+    const char* expected[] = {"文件名前缀列表太长！", "檔案名首碼清單太長！",
+                              "The list of file name prefixes is too long."};
+    const QString tooLong = PrefixListOfLength(CIniFile::kMaxValueLength + 1);
+    for (int language = 0; language < 3; ++language) {
+        Editor e(language);
+        e.Confirm(tooLong);
+        EXPECT_FALSE(e.kept);
+        EXPECT_EQ(e.messages, QStringList{QString::fromUtf8(expected[language])}) << language;
+    }
+    const QString atTheBound = PrefixListOfLength(CIniFile::kMaxValueLength);
+    ASSERT_EQ(atTheBound.size(), CIniFile::kMaxValueLength);
+    Editor e(0);
+    e.Confirm(atTheBound);
+    EXPECT_EQ(e.kept, atTheBound);
+    EXPECT_TRUE(e.messages.isEmpty());
 }
 
 struct NameCase {

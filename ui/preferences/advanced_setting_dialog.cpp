@@ -207,6 +207,12 @@ bool CAdvancedSettingDialog::StoreSettings(SysSettings& settings) {
         Control(IDC_BROWSE_FOLDER)->setFocus();
         return false;
     }
+    // Sys.ini would give a longer folder back cut.
+    if (folder.size() > CIniFile::kMaxValueLength) {
+        if (sink_) sink_(LongFolderMessage(language_, folder));
+        Control(IDC_BROWSE_FOLDER)->setFocus();
+        return false;
+    }
     for (const CheckField& c : kChecks) {
         const int value = qobject_cast<QCheckBox*>(Control(c.id))->isChecked() ? 1 : 0;
         if (c.field) {

@@ -31,7 +31,9 @@ class CAdvancedSettingDialog : public QWidget {
 
     bool LoadSettings(const SysSettings& settings);
     // False, with a message and nothing stored, for a speck size outside
-    // 1..20 or a storage folder the operator chose that can't be written.
+    // 1..20, a storage folder the operator chose that can't be written, or a
+    // storage folder longer than Sys.ini gives back whole
+    // (CIniFile::kMaxValueLength).
     bool StoreSettings(SysSettings& settings);
     bool SetDefaults();
     // The folder browser; a cancelled one leaves the folder as it was.

@@ -20,6 +20,9 @@ constexpr platform::LanguageText kInteger = {"请输入一个整数。", "請輸
 constexpr platform::LanguageText kUnwritableFolder = {"无法写入存储文件夹：\n%1",
                                                       "無法寫入儲存資料夾：\n%1",
                                                       "The storage folder can't be written:\n%1"};
+constexpr platform::LanguageText kLongFolder = {"存储文件夹的路径太长：\n%1",
+                                                "儲存資料夾的路徑太長：\n%1",
+                                                "The path of the storage folder is too long:\n%1"};
 
 }  // namespace
 
@@ -44,6 +47,10 @@ std::optional<int> CheckedNumber(const QString& text, int minimum, int maximum, 
 
 QString UnwritableFolderMessage(int language, const QString& folder) {
     return kUnwritableFolder.In(language).arg(ShownPath(folder));
+}
+
+QString LongFolderMessage(int language, const QString& folder) {
+    return kLongFolder.In(language).arg(ShownPath(folder));
 }
 
 QString SizeText(int width, int height) { return QStringLiteral("%1*%2").arg(width).arg(height); }

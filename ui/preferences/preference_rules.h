@@ -30,6 +30,8 @@ std::optional<int> CheckedNumber(const QString& text, int minimum, int maximum, 
 
 // The refusal of a storage folder that can't be written, naming it.
 QString UnwritableFolderMessage(int language, const QString& folder);
+// The refusal of a storage folder longer than Sys.ini gives back whole.
+QString LongFolderMessage(int language, const QString& folder);
 
 // One size of the image page's list: the probe's index of it (-1 for a size
 // the images are enlarged to) and the size.

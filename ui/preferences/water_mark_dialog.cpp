@@ -24,6 +24,8 @@ namespace {
 
 constexpr platform::LanguageText kEmptyText = {"水印内容为空", "浮水印文字沒有設定",
                                                "Watermark Content is empty!"};
+constexpr platform::LanguageText kLongText = {"水印内容太长", "浮水印文字太長",
+                                              "Watermark Content is too long!"};
 
 struct ControlText {
     int id;
@@ -158,6 +160,12 @@ bool CWaterMarkDialog::LoadSettings(const SysSettings& settings) {
 bool CWaterMarkDialog::StoreSettings(SysSettings& settings) {
     if (custom_->isChecked() && text_->text().isEmpty()) {
         if (sink_) sink_(kEmptyText.In(language_));
+        text_->setFocus();
+        return false;
+    }
+    // Sys.ini would give a longer text back cut.
+    if (text_->text().size() > CIniFile::kMaxValueLength) {
+        if (sink_) sink_(kLongText.In(language_));
         text_->setFocus();
         return false;
     }

@@ -22,7 +22,9 @@ class CWaterMarkDialog : public QWidget {
 
     bool LoadSettings(const SysSettings& settings);
     // False, with a message and nothing stored, for a custom watermark
-    // without text or a size outside kMinWatermarkSize..kMaxWatermarkSize.
+    // without text, a text longer than Sys.ini gives back whole
+    // (CIniFile::kMaxValueLength) or a size outside
+    // kMinWatermarkSize..kMaxWatermarkSize.
     bool StoreSettings(SysSettings& settings);
     bool SetDefaults();
     void LoadTexts(int language);

@@ -171,6 +171,26 @@ TEST_F(AdvancedPageTest, AStoredFolderTheOperatorKeepsIsNotTestedAgain) {
     EXPECT_EQ(s.FOLDPATH, dir_.File("gone/for/now"));
 }
 
+// A folder Sys.ini could not give back whole (a relative one resolved against
+// a long home folder) is refused by name in the page's language.
+TEST_F(AdvancedPageTest, AFolderPastTheSettingsBoundIsRefused) {
+    const char* expected[] = {"存储文件夹的路径太长：\n", "儲存資料夾的路徑太長：\n",
+                              "The path of the storage folder is too long:\n"};
+    const QString tooLong = dir_.Path() + '/' + QString(CIniFile::kMaxValueLength, 'd');
+    for (int language = 0; language < 3; ++language) {
+        messages_.clear();
+        SysSettings s = Record();
+        s.FOLDPATH = tooLong;
+        s.Language = language;
+        page_.LoadSettings(s);
+        s.FOLDPATH = dir_.Path();
+        EXPECT_FALSE(page_.StoreSettings(s));
+        EXPECT_EQ(messages_,
+                  QStringList{QString::fromUtf8(expected[language]) + ShownPath(tooLong)});
+        EXPECT_EQ(s.FOLDPATH, dir_.Path());
+    }
+}
+
 TEST_F(AdvancedPageTest, FastModeIsShownOnlyWhenAvailableAndOnlyForTheDocumentCamera) {
     SysSettings s = Record();
     s.FASTMODE = 1;

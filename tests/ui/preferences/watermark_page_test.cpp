@@ -205,6 +205,40 @@ TEST_F(WatermarkPageTest, TheTextReachesTheSettingsAsOneLine) {
     EXPECT_EQ(s.Custom, 1);
 }
 
+struct LongTextCase {
+    int language;
+    const char* message;
+};
+
+class WatermarkLongText : public WatermarkPageTest,
+                          public testing::WithParamInterface<LongTextCase> {};
+
+// Sys.ini gives a value back whole up to its bound: a longer text is refused
+// in the page's language and nothing is stored; one at the bound is taken.
+TEST_P(WatermarkLongText, PastTheBoundIsRefusedAndAtItTaken) {
+    SysSettings s = Record();
+    s.Language = GetParam().language;
+    s.Custom = 1;
+    s.Name = "A";
+    Load(s);
+    Type(&page_, IDC_TEXT, QString(CIniFile::kMaxValueLength + 1, 'w'));
+    EXPECT_FALSE(page_.StoreSettings(s));
+    EXPECT_EQ(messages_, QStringList{QString::fromUtf8(GetParam().message)});
+    EXPECT_EQ(s.Name, "A");
+
+    messages_.clear();
+    Type(&page_, IDC_TEXT, QString(CIniFile::kMaxValueLength, QChar(0x5370)));
+    ASSERT_TRUE(page_.StoreSettings(s));
+    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_EQ(s.Name, QString(CIniFile::kMaxValueLength, QChar(0x5370)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WatermarkLongText,
+                         testing::Values(LongTextCase{0, "水印内容太长"},
+                                         LongTextCase{1, "浮水印文字太長"},
+                                         LongTextCase{2, "Watermark Content is too long!"}),
+                         [](const auto& info) { return test::CaseName(info.param.language); });
+
 TEST_F(WatermarkPageTest, DefaultsAreSize96CentreRedHalfTransparentAndNoWatermark) {
     SysSettings s = Record();
     s.DateMark = s.Custom = 1;
