@@ -1,5 +1,8 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_system_calls.h"
+#include "platform/log_categories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +27,7 @@ constexpr int kTempLetters = 6;
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
 
 std::atomic<DurabilityObserver*> observer{nullptr};
+thread_local DurabilityDoubts* innermostDoubts = nullptr;
 
 // Closes a descriptor on every way out.
 struct Descriptor {
@@ -36,11 +40,11 @@ struct Descriptor {
 };
 
 int OpenFolder(const QString& folder) {
-    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return CurrentFileSystemCalls().openFolder(QFile::encodeName(folder).constData());
 }
 
 bool SyncData(int fd, const QString& file) {
-    if (::fsync(fd) != 0) {
+    if (CurrentFileSystemCalls().syncFile(fd) != 0) {
         return false;
     }
     if (DurabilityObserver* watcher = observer.load()) {
@@ -53,7 +57,7 @@ bool SyncData(int fd, const QString& file) {
 // that keeps no separate record of folders refuses the sync (EINVAL): then
 // the file's own sync carried it.
 bool SyncFolder(int fd, const QString& folder) {
-    if (::fsync(fd) != 0 && errno != EINVAL) {
+    if (CurrentFileSystemCalls().syncFolder(fd) != 0 && errno != EINVAL) {
         return false;
     }
     if (DurabilityObserver* watcher = observer.load()) {
@@ -215,8 +219,8 @@ bool AtomicFileTarget::Commit() {
     if (!SyncData(file.fd, tempPath_)) {
         return false;
     }
-    if (std::rename(TempPathEncoded().constData(), QFile::encodeName(replacedPath_).constData()) !=
-        0) {
+    if (CurrentFileSystemCalls().rename(TempPathEncoded().constData(),
+                                        QFile::encodeName(replacedPath_).constData()) != 0) {
         return false;
     }
     if (DurabilityObserver* watcher = observer.load()) {
@@ -238,18 +242,18 @@ AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& pat
     }
     const QByteArray temp = TempPathEncoded();
     const QByteArray name = QFile::encodeName(path);
-    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) !=
-        0) {
+    const FileSystemCalls& calls = CurrentFileSystemCalls();
+    if (calls.renameNoReplace(temp.constData(), name.constData()) != 0) {
         if (errno == EEXIST) {
             return NewNameCommit::NameTaken;
         }
         // A file system without the flag: a new link fails just as surely on
         // a taken name.
         if ((errno != EINVAL && errno != ENOSYS) ||
-            ::link(temp.constData(), name.constData()) != 0) {
+            calls.link(temp.constData(), name.constData()) != 0) {
             return errno == EEXIST ? NewNameCommit::NameTaken : NewNameCommit::Failed;
         }
-        ::unlink(temp.constData());
+        calls.unlink(temp.constData());
     }
     if (DurabilityObserver* watcher = observer.load()) {
         watcher->Renamed(tempPath_, path);
@@ -269,6 +273,25 @@ bool SyncWrittenFile(const QString& path) {
 }
 
 void SetDurabilityObserver(DurabilityObserver* watcher) { observer.store(watcher); }
+
+DurabilityDoubts::DurabilityDoubts() : outer_(innermostDoubts) { innermostDoubts = this; }
+
+DurabilityDoubts::~DurabilityDoubts() { innermostDoubts = outer_; }
+
+QStringList DurabilityDoubts::FilesStillThere() const {
+    QStringList there = files_;
+    there.removeIf([](const QString& file) { return !QFileInfo::exists(file); });
+    return there;
+}
+
+void DoubtDurability(const QString& file, int error) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    qCWarning(lcPlatform).noquote() << "written, but not known to be safely on the disk:" << path
+                                    << "(" << QString::fromLocal8Bit(std::strerror(error)) << ")";
+    if (innermostDoubts != nullptr && !innermostDoubts->files_.contains(path)) {
+        innermostDoubts->files_.append(path);
+    }
+}
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     AtomicFileTarget target(path);

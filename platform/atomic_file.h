@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Writing a file so that its final name never shows a half-written file: the
 // writer fills a temporary file in the target's folder, and Commit syncs it to
@@ -77,6 +78,34 @@ class DurabilityObserver {
 
 // Sets the observer of every thread's writes; nullptr for none (the default).
 void SetDurabilityObserver(DurabilityObserver* observer);
+
+// The files written on this thread while it lives that are not known to be
+// safely on the disk: under their names, but a sync failed. An operation that
+// tells the operator of its files opens one around its writes, on the thread
+// that writes, and says afterwards that these may not be safely stored,
+// while treating them as written. Scopes nest; the innermost collects. Files
+// written outside every scope are only logged.
+class DurabilityDoubts {
+  public:
+    DurabilityDoubts();
+    ~DurabilityDoubts();
+    DurabilityDoubts(const DurabilityDoubts&) = delete;
+    DurabilityDoubts& operator=(const DurabilityDoubts&) = delete;
+
+    // Each once, in the order written.
+    const QStringList& Files() const { return files_; }
+    // Those of them still there: a scratch file removed since needs no word.
+    QStringList FilesStillThere() const;
+
+  private:
+    friend void DoubtDurability(const QString& file, int error);
+    DurabilityDoubts* outer_;
+    QStringList files_;
+};
+
+// Records `file` in the calling thread's innermost DurabilityDoubts, and the
+// log, with the errno of the failed sync.
+void DoubtDurability(const QString& file, int error);
 
 // Makes a file written in place under its final name durable, as Commit does
 // for a temporary file: its data, then its folder. For the writers that
