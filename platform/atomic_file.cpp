@@ -39,10 +39,6 @@ struct Descriptor {
     }
 };
 
-int OpenFolder(const QString& folder) {
-    return CurrentFileSystemCalls().openFolder(QFile::encodeName(folder).constData());
-}
-
 bool SyncData(int fd, const QString& file) {
     if (CurrentFileSystemCalls().syncFile(fd) != 0) {
         return false;
@@ -53,17 +49,99 @@ bool SyncData(int fd, const QString& file) {
     return true;
 }
 
-// Makes the folder's record of a new or renamed name durable. A file system
-// that keeps no separate record of folders refuses the sync (EINVAL): then
-// the file's own sync carried it.
-bool SyncFolder(int fd, const QString& folder) {
-    if (CurrentFileSystemCalls().syncFolder(fd) != 0 && errno != EINVAL) {
-        return false;
+// A file system that keeps no separate record of folders refuses their sync:
+// then the file's own sync carried its name.
+bool SyncNotSupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// The folder of a file being named, opened before the name is given so that
+// its sync afterwards needs no new lookup.
+class FolderForSync {
+  public:
+    explicit FolderForSync(const QString& folder)
+        : path_(folder),
+          fd_{CurrentFileSystemCalls().openFolder(QFile::encodeName(folder).constData())} {
+        openError_ = fd_.fd < 0 ? errno : 0;
     }
-    if (DurabilityObserver* watcher = observer.load()) {
-        watcher->FolderSynced(folder);
+
+    // Makes the folder's record of the new name of `file` durable. Nothing
+    // here fails the write: the name is given already. A folder that may be
+    // written but not read (a drop box) cannot be opened, so it goes unsynced
+    // by design; any other failure leaves `file` in doubt.
+    void SyncAfterNaming(const QString& file) const {
+        if (fd_.fd < 0) {
+            if (openError_ != EACCES && openError_ != EPERM) {
+                DoubtDurability(file, openError_);
+            }
+            return;
+        }
+        if (CurrentFileSystemCalls().syncFolder(fd_.fd) != 0 && !SyncNotSupported(errno)) {
+            DoubtDurability(file, errno);
+            return;
+        }
+        if (DurabilityObserver* watcher = observer.load()) {
+            watcher->FolderSynced(path_);
+        }
     }
-    return true;
+
+  private:
+    QString path_;
+    Descriptor fd_;
+    int openError_ = 0;
+};
+
+// Gives `from` the name `to` only while nothing has that name; NameTaken when
+// something has it, whatever it is.
+AtomicFileTarget::NewNameCommit MoveToFreeName(const QByteArray& from, const QByteArray& to) {
+    using Result = AtomicFileTarget::NewNameCommit;
+    const FileSystemCalls& calls = CurrentFileSystemCalls();
+    if (calls.renameNoReplace(from.constData(), to.constData()) == 0) {
+        return Result::Committed;
+    }
+    if (errno == EEXIST) {
+        return Result::NameTaken;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return Result::Failed;
+    }
+    // A file system without the flag: a new link fails just as surely on a
+    // taken name.
+    if (calls.link(from.constData(), to.constData()) == 0) {
+        if (calls.unlink(from.constData()) == 0) {
+            return Result::Committed;
+        }
+        // The file would keep its temporary name beside the new one: the link
+        // is taken back, while it still is ours, and the file renamed below.
+        struct stat linked {};
+        struct stat named {};
+        if (::stat(from.constData(), &linked) != 0 || ::lstat(to.constData(), &named) != 0 ||
+            linked.st_dev != named.st_dev || linked.st_ino != named.st_ino ||
+            calls.unlink(to.constData()) != 0) {
+            qCWarning(lcPlatform).noquote()
+                << "written, its temporary name left beside it:" << QFile::decodeName(from);
+            return Result::Committed;
+        }
+    } else if (errno == EEXIST) {
+        return Result::NameTaken;
+    } else if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
+        return Result::Failed;
+    }
+    // No links either (FAT and exFAT through FUSE, MTP, cloud mounts): the
+    // name is reserved by a new empty file, which cannot be made on a taken
+    // name, and the file renamed over its own reservation.
+    const int reservation = calls.createNew(to.constData());
+    if (reservation < 0) {
+        return errno == EEXIST ? Result::NameTaken : Result::Failed;
+    }
+    ::close(reservation);
+    if (calls.rename(from.constData(), to.constData()) == 0) {
+        return Result::Committed;
+    }
+    const int error = errno;
+    calls.unlink(to.constData());
+    errno = error;
+    return Result::Failed;
 }
 
 bool IsTempName(const char* name) {
@@ -196,12 +274,10 @@ bool AtomicFileTarget::Commit() {
     if (tempPath_.isEmpty() || committed_) {
         return false;
     }
-    // Both open before anything changes: a folder that cannot be synced
-    // leaves the old file in place.
     const QString folderPath = QFileInfo(replacedPath_).absolutePath();
-    const Descriptor folder{OpenFolder(folderPath)};
+    const FolderForSync folder(folderPath);
     const Descriptor file{::open(TempPathEncoded().constData(), O_RDONLY | O_CLOEXEC)};
-    if (folder.fd < 0 || file.fd < 0) {
+    if (file.fd < 0) {
         return false;
     }
     if (keepsOldFile_) {
@@ -227,49 +303,41 @@ bool AtomicFileTarget::Commit() {
         watcher->Renamed(tempPath_, replacedPath_);
     }
     committed_ = true;
-    return SyncFolder(folder.fd, folderPath);
+    folder.SyncAfterNaming(replacedPath_);
+    return true;
 }
 
 AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& path) {
     if (tempPath_.isEmpty() || committed_ || path.isEmpty()) {
         return NewNameCommit::Failed;
     }
-    const QString folderPath = QFileInfo(path).absolutePath();
-    const Descriptor folder{OpenFolder(folderPath)};
+    const FolderForSync folder(QFileInfo(path).absolutePath());
     const Descriptor file{::open(TempPathEncoded().constData(), O_RDONLY | O_CLOEXEC)};
-    if (folder.fd < 0 || file.fd < 0 || !SyncData(file.fd, tempPath_)) {
+    if (file.fd < 0 || !SyncData(file.fd, tempPath_)) {
         return NewNameCommit::Failed;
     }
-    const QByteArray temp = TempPathEncoded();
-    const QByteArray name = QFile::encodeName(path);
-    const FileSystemCalls& calls = CurrentFileSystemCalls();
-    if (calls.renameNoReplace(temp.constData(), name.constData()) != 0) {
-        if (errno == EEXIST) {
-            return NewNameCommit::NameTaken;
-        }
-        // A file system without the flag: a new link fails just as surely on
-        // a taken name.
-        if ((errno != EINVAL && errno != ENOSYS) ||
-            calls.link(temp.constData(), name.constData()) != 0) {
-            return errno == EEXIST ? NewNameCommit::NameTaken : NewNameCommit::Failed;
-        }
-        calls.unlink(temp.constData());
+    const NewNameCommit named = MoveToFreeName(TempPathEncoded(), QFile::encodeName(path));
+    if (named != NewNameCommit::Committed) {
+        return named;
     }
     if (DurabilityObserver* watcher = observer.load()) {
         watcher->Renamed(tempPath_, path);
     }
     committed_ = true;
-    return SyncFolder(folder.fd, folderPath) ? NewNameCommit::Committed : NewNameCommit::Failed;
+    folder.SyncAfterNaming(path);
+    return NewNameCommit::Committed;
 }
 
 bool SyncWrittenFile(const QString& path) {
     const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
     const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0 || !SyncData(file.fd, info.absoluteFilePath())) {
+    if (file.fd < 0 || !SyncData(file.fd, absolute)) {
+        DoubtDurability(absolute, errno);
         return false;
     }
-    const Descriptor folder{OpenFolder(info.absolutePath())};
-    return folder.fd >= 0 && SyncFolder(folder.fd, info.absolutePath());
+    FolderForSync(info.absolutePath()).SyncAfterNaming(absolute);
+    return true;
 }
 
 void SetDurabilityObserver(DurabilityObserver* watcher) { observer.store(watcher); }
