@@ -354,8 +354,9 @@ QStringList DurabilityDoubts::FilesStillThere() const {
 
 void DoubtDurability(const QString& file, int error) {
     const QString path = QFileInfo(file).absoluteFilePath();
-    qCWarning(lcPlatform).noquote() << "written, but not known to be safely on the disk:" << path
-                                    << "(" << QString::fromLocal8Bit(std::strerror(error)) << ")";
+    qCWarning(lcPlatform).noquote()
+        << QStringLiteral("written, but not known to be safely on the disk: %1 (%2)")
+               .arg(path, QString::fromLocal8Bit(std::strerror(error)));
     if (innermostDoubts != nullptr && !innermostDoubts->files_.contains(path)) {
         innermostDoubts->files_.append(path);
     }
