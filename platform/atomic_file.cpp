@@ -286,7 +286,9 @@ bool AtomicFileTarget::Commit() {
         if (oldOwner_ != ::geteuid() || oldGroup_ != ::getegid()) {
             [[maybe_unused]] const int ignored = ::fchown(file.fd, oldOwner_, oldGroup_);
         }
-        if (::fchmod(file.fd, oldMode_) != 0) {
+        // A file system without modes (FAT through FUSE) has none to keep.
+        if (CurrentFileSystemCalls().changeMode(file.fd, oldMode_) != 0 && errno != ENOSYS &&
+            errno != EOPNOTSUPP) {
             return false;
         }
     }

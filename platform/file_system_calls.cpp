@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orbisk::platform {
@@ -30,6 +31,7 @@ const FileSystemCalls& SystemFileSystemCalls() {
                 return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             },
         .unlink = [](const char* path) { return ::unlink(path); },
+        .changeMode = [](int fd, unsigned mode) { return ::fchmod(fd, mode); },
     };
     return calls;
 }

@@ -23,6 +23,8 @@ struct FileSystemCalls {
     // O_EXCL); its descriptor.
     std::function<int(const char* path)> createNew;
     std::function<int(const char* path)> unlink;
+    // fchmod.
+    std::function<int(int fd, unsigned mode)> changeMode;
 };
 
 // The operating system's own calls.

@@ -183,6 +183,40 @@ TEST(WriteOnlyFolderTest, EveryWriterSavesThere) {
     EXPECT_EQ(Entries(dropBox), QStringList({"0.txt", "1.txt", "2.txt", "3.txt"}));
 }
 
+// A replaced file keeps its mode; a file system without modes (fusefat
+// answers ENOSYS) has none to keep, while a refusal keeps the old file.
+struct ModeCase {
+    const char* name;
+    int error;
+    bool replaced;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class NoModesTest : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(NoModesTest, AReplacementNeedsModesOnlyWhereThereAreAny) {
+    test::TempDir dir;
+    const QString path = dir.File("Sys.ini");
+    ASSERT_TRUE(test::WriteBytes(path, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    FileSystemCalls calls = SystemFileSystemCalls();
+    calls.changeMode = test::Failing(GetParam().error);
+    {
+        const test::FileSystemStandIn standIn(calls);
+        EXPECT_EQ(WriteFileAtomically(path, "new"), GetParam().replaced);
+    }
+    EXPECT_EQ(test::ReadBytes(path), GetParam().replaced ? "new" : "old");
+    EXPECT_EQ(Entries(dir.Path()), QStringList{"Sys.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NoModesTest,
+                         testing::Values(ModeCase{"NoModes_ENOSYS", ENOSYS, true},
+                                         ModeCase{"NoModes_EOPNOTSUPP", EOPNOTSUPP, true},
+                                         ModeCase{"Refused_EPERM", EPERM, false},
+                                         ModeCase{"Failed_EIO", EIO, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The file systems without RENAME_NOREPLACE: FUSE mounts of FAT32 and exFAT,
 // MTP and cloud mounts answer EINVAL (or EOPNOTSUPP, ENOSYS) to its flag and
 // have no hard links either; sshfs has the links.
@@ -226,21 +260,21 @@ TEST_P(CommitAsNewTest, NeverReplacesWhatHasTheNameAndTakesAFreeOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, CommitAsNewTest,
-    testing::Values(
-        NoReplaceCase{"ThisMachine", [] { return SystemFileSystemCalls(); }},
-        NoReplaceCase{"LinksOnly",
-                      [] {
-                          FileSystemCalls calls = SystemFileSystemCalls();
-                          calls.renameNoReplace = test::Failing(EINVAL);
-                          return calls;
-                      }},
-        NoReplaceCase{"FuseFat_EINVAL_EPERM", [] { return test::WithoutNoReplaceOrLinks(); }},
-        NoReplaceCase{"EOPNOTSUPP_EPERM",
-                      [] { return test::WithoutNoReplaceOrLinks(EOPNOTSUPP, EPERM); }},
-        NoReplaceCase{"ENOSYS_ENOSYS",
-                      [] { return test::WithoutNoReplaceOrLinks(ENOSYS, ENOSYS); }},
-        NoReplaceCase{"EINVAL_EOPNOTSUPP",
-                      [] { return test::WithoutNoReplaceOrLinks(EINVAL, EOPNOTSUPP); }}),
+    testing::Values(NoReplaceCase{"ThisMachine", [] { return SystemFileSystemCalls(); }},
+                    NoReplaceCase{"LinksOnly",
+                                  [] {
+                                      FileSystemCalls calls = SystemFileSystemCalls();
+                                      calls.renameNoReplace = test::Failing(EINVAL);
+                                      return calls;
+                                  }},
+                    NoReplaceCase{"FuseFat_EINVAL_EPERM", [] { return test::FatThroughFuse(); }},
+                    NoReplaceCase{"EOPNOTSUPP_EPERM",
+                                  [] { return test::WithoutNoReplaceOrLinks(EOPNOTSUPP, EPERM); }},
+                    NoReplaceCase{"ENOSYS_ENOSYS",
+                                  [] { return test::WithoutNoReplaceOrLinks(ENOSYS, ENOSYS); }},
+                    NoReplaceCase{
+                        "EINVAL_EOPNOTSUPP",
+                        [] { return test::WithoutNoReplaceOrLinks(EINVAL, EOPNOTSUPP); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without the flag or links, the name is reserved first; when the file then

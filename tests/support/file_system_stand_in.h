@@ -70,4 +70,11 @@ inline platform::FileSystemCalls WithoutNoReplaceOrLinks(int renameError = EINVA
     return calls;
 }
 
+// FAT32 through fusefat: besides the above, no modes (chmod answers ENOSYS).
+inline platform::FileSystemCalls FatThroughFuse() {
+    platform::FileSystemCalls calls = WithoutNoReplaceOrLinks();
+    calls.changeMode = Failing(ENOSYS);
+    return calls;
+}
+
 }  // namespace orbisk::test

@@ -145,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return test::CaseName(info.param.name); });
 
 // On FAT32 and exFAT through FUSE, MTP and cloud mounts, renameat2 refuses
-// RENAME_NOREPLACE and there are no hard links: the document is written all
-// the same, and a name taken meanwhile still stays as it was.
+// RENAME_NOREPLACE and there are no hard links (and fusefat has no modes):
+// the document is written all the same, and a name taken meanwhile still
+// stays as it was.
 class NoReplaceFileSystemTest : public testing::TestWithParam<TakenNameCase> {};
 
 TEST_P(NoReplaceFileSystemTest, TheDocumentIsWrittenAndReplacesNothing) {
@@ -157,7 +158,7 @@ TEST_P(NoReplaceFileSystemTest, TheDocumentIsWrittenAndReplacesNothing) {
     std::optional<QString> first;
     std::optional<QString> second;
     {
-        const test::FileSystemStandIn standIn(test::WithoutNoReplaceOrLinks());
+        const test::FileSystemStandIn standIn(test::FatThroughFuse());
         first = CombinePages(c.mode, dir.File(c.target), pages, kThreeTypes);
         second = CombinePages(c.mode, dir.File(c.target), pages, kThreeTypes);
     }
