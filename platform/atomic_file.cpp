@@ -49,11 +49,8 @@ bool SyncData(int fd, const QString& file) {
     return true;
 }
 
-// A file system that keeps no separate record of folders refuses their sync:
-// then the file's own sync carried its name.
-bool SyncNotSupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
-}
+// How a file system answers a call, or a flag, that it does not have.
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // The folder of a file being named, opened before the name is given so that
 // its sync afterwards needs no new lookup.
@@ -76,7 +73,9 @@ class FolderForSync {
             }
             return;
         }
-        if (CurrentFileSystemCalls().syncFolder(fd_.fd) != 0 && !SyncNotSupported(errno)) {
+        // A file system that keeps no separate record of folders cannot sync
+        // one: the file's own sync carried its name.
+        if (CurrentFileSystemCalls().syncFolder(fd_.fd) != 0 && !Unsupported(errno)) {
             DoubtDurability(file, errno);
             return;
         }
@@ -102,7 +101,7 @@ AtomicFileTarget::NewNameCommit MoveToFreeName(const QByteArray& from, const QBy
     if (errno == EEXIST) {
         return Result::NameTaken;
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    if (!Unsupported(errno)) {
         return Result::Failed;
     }
     // A file system without the flag: a new link fails just as surely on a
@@ -124,7 +123,7 @@ AtomicFileTarget::NewNameCommit MoveToFreeName(const QByteArray& from, const QBy
         }
     } else if (errno == EEXIST) {
         return Result::NameTaken;
-    } else if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
+    } else if (errno != EPERM && !Unsupported(errno)) {  // EPERM: no hard links here
         return Result::Failed;
     }
     // No links either (FAT and exFAT through FUSE, MTP, cloud mounts): the
