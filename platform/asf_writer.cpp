@@ -546,13 +546,11 @@ AsfWriter::Outcome AsfWriter::Finish() {
         outcome = Outcome::kRemoved;
     }
     d.file.fd = -1;
-    // A recording told finished, whole or cut, is on the disk under its name.
-    // One that cannot be made so goes as one that cannot be closed; a cut one
-    // stays, its failure told already.
-    if (outcome != Outcome::kRemoved && !SyncWrittenFile(d.path) && outcome == Outcome::kComplete) {
-        d.file.error = errno != 0 ? errno : EIO;
-        d.CheckFile();
-        outcome = Outcome::kRemoved;
+    // A recording kept, whole or cut, is made durable under its name. One
+    // whose sync fails stays all the same: it is the operator's recording,
+    // in doubt (DurabilityDoubts), not lost.
+    if (outcome != Outcome::kRemoved) {
+        SyncWrittenFile(d.path);
     }
     if (outcome == Outcome::kRemoved) {
         ::unlink(QFile::encodeName(d.path).constData());

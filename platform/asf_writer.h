@@ -58,7 +58,9 @@ class AsfWriter {
     };
     // Flushes the encoders and writes the index and the final header. After
     // a failed write only what reached the disk in whole packets stays, so
-    // that readers meet a clean end. Finishing twice answers the first outcome.
+    // that readers meet a clean end. The file kept is synced; a failed sync
+    // leaves it in doubt on this thread (DurabilityDoubts). Finishing twice
+    // answers the first outcome.
     Outcome Finish();
 
     // The last failure, for the log.

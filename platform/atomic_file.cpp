@@ -1,5 +1,8 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_system_calls.h"
+#include "platform/log_categories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +27,7 @@ constexpr int kTempLetters = 6;
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
 
 std::atomic<DurabilityObserver*> observer{nullptr};
+thread_local DurabilityDoubts* innermostDoubts = nullptr;
 
 // Closes a descriptor on every way out.
 struct Descriptor {
@@ -35,12 +39,8 @@ struct Descriptor {
     }
 };
 
-int OpenFolder(const QString& folder) {
-    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 bool SyncData(int fd, const QString& file) {
-    if (::fsync(fd) != 0) {
+    if (CurrentFileSystemCalls().syncFile(fd) != 0) {
         return false;
     }
     if (DurabilityObserver* watcher = observer.load()) {
@@ -49,17 +49,98 @@ bool SyncData(int fd, const QString& file) {
     return true;
 }
 
-// Makes the folder's record of a new or renamed name durable. A file system
-// that keeps no separate record of folders refuses the sync (EINVAL): then
-// the file's own sync carried it.
-bool SyncFolder(int fd, const QString& folder) {
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        return false;
+// How a file system answers a call, or a flag, that it does not have.
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// The folder of a file being named, opened before the name is given so that
+// its sync afterwards needs no new lookup.
+class FolderForSync {
+  public:
+    explicit FolderForSync(const QString& folder)
+        : path_(folder),
+          fd_{CurrentFileSystemCalls().openFolder(QFile::encodeName(folder).constData())} {
+        openError_ = fd_.fd < 0 ? errno : 0;
     }
-    if (DurabilityObserver* watcher = observer.load()) {
-        watcher->FolderSynced(folder);
+
+    // Makes the folder's record of the new name of `file` durable. Nothing
+    // here fails the write: the name is given already. A folder that may be
+    // written but not read (a drop box) cannot be opened, so it goes unsynced
+    // by design; any other failure leaves `file` in doubt.
+    void SyncAfterNaming(const QString& file) const {
+        if (fd_.fd < 0) {
+            if (openError_ != EACCES && openError_ != EPERM) {
+                DoubtDurability(file, openError_);
+            }
+            return;
+        }
+        // A file system that keeps no separate record of folders cannot sync
+        // one: the file's own sync carried its name.
+        if (CurrentFileSystemCalls().syncFolder(fd_.fd) != 0 && !Unsupported(errno)) {
+            DoubtDurability(file, errno);
+            return;
+        }
+        if (DurabilityObserver* watcher = observer.load()) {
+            watcher->FolderSynced(path_);
+        }
     }
-    return true;
+
+  private:
+    QString path_;
+    Descriptor fd_;
+    int openError_ = 0;
+};
+
+// Gives `from` the name `to` only while nothing has that name; NameTaken when
+// something has it, whatever it is.
+AtomicFileTarget::NewNameCommit MoveToFreeName(const QByteArray& from, const QByteArray& to) {
+    using Result = AtomicFileTarget::NewNameCommit;
+    const FileSystemCalls& calls = CurrentFileSystemCalls();
+    if (calls.renameNoReplace(from.constData(), to.constData()) == 0) {
+        return Result::Committed;
+    }
+    if (errno == EEXIST) {
+        return Result::NameTaken;
+    }
+    if (!Unsupported(errno)) {
+        return Result::Failed;
+    }
+    // A file system without the flag: a new link fails just as surely on a
+    // taken name.
+    if (calls.link(from.constData(), to.constData()) == 0) {
+        if (calls.unlink(from.constData()) == 0) {
+            return Result::Committed;
+        }
+        // The file would keep its temporary name beside the new one: the link
+        // is taken back, while it still is ours, and the file renamed below.
+        struct stat linked {};
+        struct stat named {};
+        if (::stat(from.constData(), &linked) != 0 || ::lstat(to.constData(), &named) != 0 ||
+            linked.st_dev != named.st_dev || linked.st_ino != named.st_ino ||
+            calls.unlink(to.constData()) != 0) {
+            qCWarning(lcPlatform).noquote()
+                << "written, its temporary name left beside it:" << QFile::decodeName(from);
+            return Result::Committed;
+        }
+    } else if (errno == EEXIST) {
+        return Result::NameTaken;
+    } else if (errno != EPERM && !Unsupported(errno)) {  // EPERM: no hard links here
+        return Result::Failed;
+    }
+    // No links either (FAT and exFAT through FUSE, MTP, cloud mounts): the
+    // name is reserved by a new empty file, which cannot be made on a taken
+    // name, and the file renamed over its own reservation.
+    const int reservation = calls.createNew(to.constData());
+    if (reservation < 0) {
+        return errno == EEXIST ? Result::NameTaken : Result::Failed;
+    }
+    ::close(reservation);
+    if (calls.rename(from.constData(), to.constData()) == 0) {
+        return Result::Committed;
+    }
+    const int error = errno;
+    calls.unlink(to.constData());
+    errno = error;
+    return Result::Failed;
 }
 
 bool IsTempName(const char* name) {
@@ -192,12 +273,10 @@ bool AtomicFileTarget::Commit() {
     if (tempPath_.isEmpty() || committed_) {
         return false;
     }
-    // Both open before anything changes: a folder that cannot be synced
-    // leaves the old file in place.
     const QString folderPath = QFileInfo(replacedPath_).absolutePath();
-    const Descriptor folder{OpenFolder(folderPath)};
+    const FolderForSync folder(folderPath);
     const Descriptor file{::open(TempPathEncoded().constData(), O_RDONLY | O_CLOEXEC)};
-    if (folder.fd < 0 || file.fd < 0) {
+    if (file.fd < 0) {
         return false;
     }
     if (keepsOldFile_) {
@@ -206,7 +285,9 @@ bool AtomicFileTarget::Commit() {
         if (oldOwner_ != ::geteuid() || oldGroup_ != ::getegid()) {
             [[maybe_unused]] const int ignored = ::fchown(file.fd, oldOwner_, oldGroup_);
         }
-        if (::fchmod(file.fd, oldMode_) != 0) {
+        // A file system without modes (FAT through FUSE) has none to keep.
+        if (CurrentFileSystemCalls().changeMode(file.fd, oldMode_) != 0 && errno != ENOSYS &&
+            errno != EOPNOTSUPP) {
             return false;
         }
     }
@@ -215,60 +296,72 @@ bool AtomicFileTarget::Commit() {
     if (!SyncData(file.fd, tempPath_)) {
         return false;
     }
-    if (std::rename(TempPathEncoded().constData(), QFile::encodeName(replacedPath_).constData()) !=
-        0) {
+    if (CurrentFileSystemCalls().rename(TempPathEncoded().constData(),
+                                        QFile::encodeName(replacedPath_).constData()) != 0) {
         return false;
     }
     if (DurabilityObserver* watcher = observer.load()) {
         watcher->Renamed(tempPath_, replacedPath_);
     }
     committed_ = true;
-    return SyncFolder(folder.fd, folderPath);
+    folder.SyncAfterNaming(replacedPath_);
+    return true;
 }
 
 AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& path) {
     if (tempPath_.isEmpty() || committed_ || path.isEmpty()) {
         return NewNameCommit::Failed;
     }
-    const QString folderPath = QFileInfo(path).absolutePath();
-    const Descriptor folder{OpenFolder(folderPath)};
+    const FolderForSync folder(QFileInfo(path).absolutePath());
     const Descriptor file{::open(TempPathEncoded().constData(), O_RDONLY | O_CLOEXEC)};
-    if (folder.fd < 0 || file.fd < 0 || !SyncData(file.fd, tempPath_)) {
+    if (file.fd < 0 || !SyncData(file.fd, tempPath_)) {
         return NewNameCommit::Failed;
     }
-    const QByteArray temp = TempPathEncoded();
-    const QByteArray name = QFile::encodeName(path);
-    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) !=
-        0) {
-        if (errno == EEXIST) {
-            return NewNameCommit::NameTaken;
-        }
-        // A file system without the flag: a new link fails just as surely on
-        // a taken name.
-        if ((errno != EINVAL && errno != ENOSYS) ||
-            ::link(temp.constData(), name.constData()) != 0) {
-            return errno == EEXIST ? NewNameCommit::NameTaken : NewNameCommit::Failed;
-        }
-        ::unlink(temp.constData());
+    const NewNameCommit named = MoveToFreeName(TempPathEncoded(), QFile::encodeName(path));
+    if (named != NewNameCommit::Committed) {
+        return named;
     }
     if (DurabilityObserver* watcher = observer.load()) {
         watcher->Renamed(tempPath_, path);
     }
     committed_ = true;
-    return SyncFolder(folder.fd, folderPath) ? NewNameCommit::Committed : NewNameCommit::Failed;
+    folder.SyncAfterNaming(path);
+    return NewNameCommit::Committed;
 }
 
 bool SyncWrittenFile(const QString& path) {
     const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
     const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0 || !SyncData(file.fd, info.absoluteFilePath())) {
+    if (file.fd < 0 || !SyncData(file.fd, absolute)) {
+        DoubtDurability(absolute, errno);
         return false;
     }
-    const Descriptor folder{OpenFolder(info.absolutePath())};
-    return folder.fd >= 0 && SyncFolder(folder.fd, info.absolutePath());
+    FolderForSync(info.absolutePath()).SyncAfterNaming(absolute);
+    return true;
 }
 
 void SetDurabilityObserver(DurabilityObserver* watcher) { observer.store(watcher); }
+
+DurabilityDoubts::DurabilityDoubts() : outer_(innermostDoubts) { innermostDoubts = this; }
+
+DurabilityDoubts::~DurabilityDoubts() { innermostDoubts = outer_; }
+
+QStringList DurabilityDoubts::FilesStillThere() const {
+    QStringList there = files_;
+    there.removeIf([](const QString& file) { return !QFileInfo::exists(file); });
+    return there;
+}
+
+void DoubtDurability(const QString& file, int error) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    qCWarning(lcPlatform).noquote()
+        << QStringLiteral("written, but not known to be safely on the disk: %1 (%2)")
+               .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    if (innermostDoubts != nullptr && !innermostDoubts->files_.contains(path)) {
+        innermostDoubts->files_.append(path);
+    }
+}
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     AtomicFileTarget target(path);

@@ -1,4 +1,5 @@
 #include "video/asf_recorder.h"
+#include "platform/atomic_file.h"
 
 #include "video/log_categories.h"
 #include "video/recording_frame.h"
@@ -101,6 +102,7 @@ HResult CVideoRecorder::Start(IShowHWnd* preview, const QString& path, int width
     provider_ = preview;
     framesPerSecond_ = framesPerSecond;
     outcome_ = platform::AsfWriter::Outcome::kComplete;
+    notConfirmed_ = false;
     thread_.Start([this](platform::WorkerThread::Context& context) { Record(context); });
     built_ = true;
     return kSOk;
@@ -117,7 +119,7 @@ HResult CVideoRecorder::Stop() {
     const HResult status = status_;
     switch (outcome_) {
         case platform::AsfWriter::Outcome::kComplete:
-            return kSOk;
+            return notConfirmed_ ? kSNotConfirmed : kSOk;
         case platform::AsfWriter::Outcome::kTruncated:
             return kSTruncated;
         case platform::AsfWriter::Outcome::kRemoved:
@@ -156,7 +158,12 @@ void CVideoRecorder::Record(platform::WorkerThread::Context& context) {
     if (ok) {
         TakeAudio(clock.Now() - start, true);
     }
-    outcome_ = writer_.Finish();
+    {
+        // The file is finished and synced on this thread.
+        const platform::DurabilityDoubts doubts;
+        outcome_ = writer_.Finish();
+        notConfirmed_ = !doubts.Files().isEmpty();
+    }
     audio_.reset();
     if (writer_.WriteFailed()) {
         status_ = WriteFailure(writer_.WriteErrno());

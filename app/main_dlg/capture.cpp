@@ -12,6 +12,7 @@
 #include "documents/dialogs/multi_page_dlg.h"
 #include "documents/dialogs/page_combine.h"
 #include "documents/dialogs/show_image_dlg.h"
+#include "platform/atomic_file.h"
 #include "platform/language_text.h"
 #include "platform/log_categories.h"
 #include "platform/program_folders.h"
@@ -28,6 +29,12 @@ namespace {
 // The capture's files that could not be written.
 constexpr platform::LanguageText kNotSaved{"图像无法保存：", "圖像無法儲存：",
                                            "The image could not be saved:"};
+// Files saved under their names whose sync failed.
+constexpr platform::LanguageText kNotConfirmed{
+    "文件已保存，但磁盘未确认它们已安全写入（断电或移除磁盘可能使其丢失）：",
+    "檔案已儲存，但磁碟未確認它們已安全寫入（斷電或移除磁碟可能使其遺失）：",
+    "Saved, but the disk did not confirm that these files are safely stored (a power loss or "
+    "removing the disk now may lose them):"};
 
 // The save pipeline's messages as the window's message boxes.
 class SaverMessages : public ISaverNotifier {
@@ -92,7 +99,12 @@ void COrbiskDlg::PlayShutterSound() {
 }
 
 void COrbiskDlg::RunCaptureCommand(void (COrbiskDlg::*command)()) {
-    m_captureGate.Run([this, command] { (this->*command)(); });
+    m_captureGate.Run([this, command] {
+        // The command writes its files on this thread.
+        const platform::DurabilityDoubts doubts;
+        (this->*command)();
+        ShowNotConfirmed(doubts.FilesStillThere());
+    });
 }
 
 void COrbiskDlg::OnCapture() { RunCaptureCommand(&COrbiskDlg::Capture); }
@@ -139,6 +151,12 @@ void COrbiskDlg::ShowWriteFailures(const QStringList& failures) {
     if (failures.isEmpty() || !env_.messages) return;
     env_.messages(kNotSaved.In(m_settings.Language) + '\n' + ShownPaths(failures),
                   QMessageBox::Critical);
+}
+
+void COrbiskDlg::ShowNotConfirmed(const QStringList& files) {
+    if (files.isEmpty() || !env_.messages) return;
+    env_.messages(kNotConfirmed.In(m_settings.Language) + '\n' + ShownPaths(files),
+                  QMessageBox::Warning);
 }
 
 QString COrbiskDlg::CollectionName(const std::vector<std::string>& barcodes) {

@@ -247,7 +247,8 @@ class COrbiskDlg : public QDialog {
     void KeepCustomCropRects();
     bool StoreSettings();
     // Writes Sys.ini from `settings` (settings_save.cpp). A failure is told:
-    // the settings hold for the session, or at exit its changes are lost.
+    // the settings hold for the session, or at exit its changes are lost. A
+    // file the disk did not confirm is saved, and told so.
     bool SaveSettings(SysSettings& settings, bool atExit = false);
     void DeleteOwnedObjects();
     void DisconnectOutsideParties();
@@ -394,7 +395,8 @@ class COrbiskDlg : public QDialog {
     qintptr OnCameraButton(qintptr wParam, qintptr lParam);
     qintptr OnShootRequest(qintptr wParam, qintptr lParam);
     // Every capture command runs through here: one at a time, and a request
-    // that arrives meanwhile runs after it.
+    // that arrives meanwhile runs after it. Its files that the disk did not
+    // confirm are told at its end.
     void RunCaptureCommand(void (COrbiskDlg::*command)());
     // The capture itself.
     void Capture();
@@ -411,6 +413,8 @@ class COrbiskDlg : public QDialog {
     void PlayShutterSound();
     // Tells the operator which files of the capture are missing.
     void ShowWriteFailures(const QStringList& failures);
+    // Tells the operator which files are saved but not confirmed by the disk.
+    void ShowNotConfirmed(const QStringList& files);
     // Hand the written files on; false when the name the operator was asked
     // for was cancelled.
     bool HandToMergeDialog(const QStringList& written, const std::vector<std::string>& barcodes);

@@ -12,6 +12,7 @@
 #include <QPrinter>
 
 #include "core/image_header.h"
+#include "core/path_utils.h"
 #include "documents/pdf_document.h"
 #include "documents/print_layout.h"
 #include "documents/target_name.h"
@@ -22,6 +23,12 @@ namespace orbisk {
 namespace {
 
 constexpr platform::LanguageText kPrintFailure{"打印失败", "列印失敗", "Print failure"};
+// A print to a file that is whole, but whose sync failed; the file follows.
+constexpr platform::LanguageText kNotConfirmed{
+    "已打印到文件，但磁盘未确认它已安全写入（断电或移除磁盘可能使其丢失）：",
+    "已列印到檔案，但磁碟未確認它已安全寫入（斷電或移除磁碟可能使其遺失）：",
+    "Printed to the file, but the disk did not confirm that it is safely stored (a power loss or "
+    "removing the disk now may lose it):"};
 
 // The print dialog's print to a file proposes the working folder, the
 // program's private one; the operator would never find the file there. Qt has
@@ -46,14 +53,16 @@ bool OutputFileIsWhole(const QPrinter& printer) {
     if (file.isEmpty()) {
         return true;  // a printer: the spooler has the job
     }
-    // Qt writes the file in place: it is made durable there.
-    if (PdfFileIsComplete(file) && platform::SyncWrittenFile(file)) {
-        return true;
+    if (!PdfFileIsComplete(file)) {
+        if (QFileInfo(file).isFile()) {
+            QFile::remove(file);
+        }
+        return false;
     }
-    if (QFileInfo(file).isFile()) {
-        QFile::remove(file);
-    }
-    return false;
+    // Qt writes the file in place: it is made durable there. A whole file
+    // stays whatever its sync answers; a failed one is in doubt.
+    platform::SyncWrittenFile(file);
+    return true;
 }
 
 }  // namespace
@@ -67,7 +76,8 @@ QString PrintFileProposal(const QString& saveFolder, const QString& jobName) {
 }
 
 CImagePrinter::CImagePrinter(int language, const QString& logFolder)
-    : failureText_(platform::IsLanguageIndex(language) ? kPrintFailure.In(language) : QString()),
+    : language_(language),
+      failureText_(platform::IsLanguageIndex(language) ? kPrintFailure.In(language) : QString()),
       messageSink_([](const QString& text) { QMessageBox::critical(nullptr, QString(), text); }) {
     if (!logFolder.isEmpty()) log_.SetFile(logFolder + QStringLiteral("log.log"));
     log_.SetTimeStamp(true);
@@ -96,6 +106,8 @@ int CImagePrinter::Print(const QString& path) {
     if (target.Width() <= 0) {
         return Fail(false);
     }
+    // A print to a file is written and synced on this thread.
+    const platform::DurabilityDoubts doubts;
     QPainter painter;
     const bool started = painter.begin(&printer);
     log_.Write("开始打印任务状态：%d", started ? 1 : 0);
@@ -108,6 +120,9 @@ int CImagePrinter::Print(const QString& path) {
         return Fail(true);
     }
     log_.Write("打印任务结束");
+    if (const QStringList doubted = doubts.FilesStillThere(); !doubted.isEmpty()) {
+        messageSink_(kNotConfirmed.In(language_) + '\n' + ShownPaths(doubted));
+    }
     return 1;
 }
 

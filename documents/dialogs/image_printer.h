@@ -36,7 +36,9 @@ class CImagePrinter {
     // out as one job. 1 when the job was sent; 0, with the failure text shown,
     // when the operator cancelled, when the image cannot be read or placed,
     // or when the job fails (a print to a file that was cut short included):
-    // then no page is printed and no cut file stays.
+    // then no page is printed and no cut file stays. A whole print to a file
+    // whose sync fails stays: 1, and the operator is told that it may not be
+    // safely on the disk.
     int Print(const QString& path);
 
     // Draws the image file on the painter's current page into `page` (device
@@ -67,6 +69,7 @@ class CImagePrinter {
     int Fail(bool jobStarted);
 
     CLogWriter log_;
+    int language_;
     QString failureText_;
     PrintSetup printSetup_;
     std::function<void(const QString&)> messageSink_;

@@ -16,6 +16,7 @@
 #include "documents/dialogs/multi_page_texts.h"
 #include "documents/dialogs/page_combine.h"
 #include "documents/dialogs/tile_owner.h"
+#include "platform/atomic_file.h"
 #include "platform/window_messages.h"
 #include "ui/image_tile.h"
 
@@ -253,10 +254,17 @@ void CMultiPageDlg::FinishAtExit() {
 bool CMultiPageDlg::Combine() {
     if (pages_.Count() == 0) return true;
     const WaitCursor wait;
+    // The document is written on this thread; written is written, and one the
+    // disk did not confirm is told so.
+    const platform::DurabilityDoubts doubts;
     const std::optional<QString> written =
         CombinePages(OutputMode, TargetName, pages_.Paths(), pages_.Types());
     if (!written) return false;
     documentName_ = *written;
+    if (!doubts.FilesStillThere().isEmpty()) {
+        messageSink_(
+            QString::fromUtf8(MultiPageTextsFor(language_).notConfirmed).arg(ShownPath(*written)));
+    }
     return true;
 }
 

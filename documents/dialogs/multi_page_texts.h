@@ -16,6 +16,7 @@ struct MultiPageTexts {
     const char* beforePage;     // "%1" is the page number
     const char* combineFailed;  // "%1" is the file that could not be written
     const char* pagesKept;      // at exit: "%1" as above; the page files follow
+    const char* notConfirmed;   // "%1" is the file written, its sync failed
 };
 
 // By language: 0 simplified Chinese, 1 traditional Chinese, 2 English; any

@@ -10,12 +10,14 @@
 
 #include "core/image_header.h"
 #include "core/link_opener.h"
+#include "core/path_utils.h"
 #include "core/sys_settings.h"
 #include "core/temp_folder.h"
 #include "documents/dialogs/merge_layout.h"
 #include "documents/dialogs/show_image_texts.h"
 #include "documents/dialogs/tile_owner.h"
 #include "documents/image_saver.h"
+#include "platform/atomic_file.h"
 #include "platform/window_messages.h"
 #include "ui/image_tile.h"
 
@@ -185,6 +187,8 @@ void CShowImageDlg::OnBnClickedOk() {
     const QString b = tiles_[static_cast<std::size_t>(1 - FirstTile())]->GetPath();
     CImageSaver saver(0);
     saver.SetSettings(settings_);
+    // The merged image is written on this thread.
+    const platform::DurabilityDoubts doubts;
     // The name was chosen at the first capture; another program may have
     // taken it since, and its file is not ours to replace.
     mergedPath_ = saver.MergeImages(a, b, AvoidNameCollision(MergeBaseName), orientation_, 0);
@@ -192,10 +196,15 @@ void CShowImageDlg::OnBnClickedOk() {
     // The captures are the only copy until the merged file exists.
     if (mergedPath_.isEmpty() || !QFile::exists(mergedPath_)) {
         Tell(KeptImagesText({a, b}, language_));
-    } else if (!settings_.SRC) {
-        for (const QString& source : {a, b}) {
-            if (source != mergedPath_) {
-                QFile::remove(source);
+    } else {
+        if (const QStringList doubted = doubts.FilesStillThere(); !doubted.isEmpty()) {
+            Tell(MergeDialogTexts().notConfirmed.In(language_) + '\n' + ShownPaths(doubted));
+        }
+        if (!settings_.SRC) {
+            for (const QString& source : {a, b}) {
+                if (source != mergedPath_) {
+                    QFile::remove(source);
+                }
             }
         }
     }

@@ -15,6 +15,10 @@ const ShowImageTexts& MergeDialogTexts() {
         {"取消", "取消", "Cancel"},
         {"确定", "確認", "OK"},
         {"未合并，已保存：", "未合併，已儲存：", "Saved, not merged:"},
+        {"合并的图像已保存，但磁盘未确认它已安全写入（断电或移除磁盘可能使其丢失）：",
+         "合併的圖像已儲存，但磁碟未確認它已安全寫入（斷電或移除磁碟可能使其遺失）：",
+         "The merged image was saved, but the disk did not confirm that it is safely stored (a "
+         "power loss or removing the disk now may lose it):"},
         "删除文件",
         "浏览文件",
     };

@@ -20,6 +20,8 @@ struct ShowImageTexts {
     // The captures that were not merged, which stay where they were saved;
     // their paths follow, one a line.
     platform::LanguageText keptImages;
+    // The merged image is saved, but its sync failed; its path follows.
+    platform::LanguageText notConfirmed;
     // The tile menu reads the same in every language.
     const char* removeFile;
     const char* openFile;

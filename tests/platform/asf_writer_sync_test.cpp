@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <QFileInfo>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/asf_writer.h"
 #include "tests/support/durability_recorder.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/file_system_stand_in.h"
 #include "tests/support/temp_dir.h"
 
 namespace orbisk::platform {
@@ -59,6 +61,47 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, AsfWriterSyncTest,
                                          FinishCase{"CutShortByAFullDisk", 200'000,
                                                     AsfWriter::Outcome::kTruncated}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A whole recording is never deleted because its sync failed: it stays under
+// its name, in doubt when the disk did not confirm it.
+struct SyncTroubleCase {
+    const char* name;
+    std::function<FileSystemCalls()> calls;
+    bool doubted;
+};
+
+void PrintTo(const SyncTroubleCase& c, std::ostream* os) { *os << c.name; }
+
+class AsfWriterSyncTroubleTest : public testing::TestWithParam<SyncTroubleCase> {};
+
+TEST_P(AsfWriterSyncTroubleTest, TheCompleteRecordingStays) {
+    test::TempDir dir;
+    const QString path = dir.File("video.asf");
+    DurabilityDoubts doubts;
+    AsfWriter writer;
+    ASSERT_TRUE(
+        writer.Open(path, {.width = 320, .height = 240, .framesPerSecond = 10, .bitRate = 500'000},
+                    std::nullopt));
+    const std::vector<uint8_t> picture(320 * 240 * 3, 128);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(writer.WriteVideo(picture.data(), 320 * 3, i));
+    }
+    {
+        const test::FileSystemStandIn standIn(GetParam().calls());
+        EXPECT_EQ(writer.Finish(), AsfWriter::Outcome::kComplete);
+    }
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    EXPECT_FALSE(writer.WriteFailed());
+    EXPECT_EQ(doubts.Files(), GetParam().doubted ? QStringList{path} : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, AsfWriterSyncTroubleTest,
+    testing::Values(
+        SyncTroubleCase{"DataSyncFails", [] { return test::FileSyncsFailWith(EIO); }, true},
+        SyncTroubleCase{"FolderSyncFails", [] { return test::FolderSyncsFailWith(EIO); }, true},
+        SyncTroubleCase{"WriteOnlyFolder", [] { return test::FoldersCannotBeOpened(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbisk::platform

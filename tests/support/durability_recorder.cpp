@@ -24,6 +24,14 @@ void DurabilityRecorder::FolderSynced(const QString& folder) {
 }
 
 testing::AssertionResult DurabilityRecorder::MadeDurable(const QString& path) const {
+    return Check(path, true);
+}
+
+testing::AssertionResult DurabilityRecorder::DataSyncedBeforeItsName(const QString& path) const {
+    return Check(path, false);
+}
+
+testing::AssertionResult DurabilityRecorder::Check(const QString& path, bool folderToo) const {
     const QFileInfo info(path);
     const QString file = info.absoluteFilePath();
     const QString folder = info.absolutePath();
@@ -49,7 +57,7 @@ testing::AssertionResult DurabilityRecorder::MadeDurable(const QString& path) co
                        << "renamed into place without its data synced first; steps:"
                        << steps().toStdString();
             }
-            if (!at(i + 1, 'f', folder)) {
+            if (folderToo && !at(i + 1, 'f', folder)) {
                 return testing::AssertionFailure()
                        << "renamed into place, its folder not synced after; steps:"
                        << steps().toStdString();
@@ -57,7 +65,7 @@ testing::AssertionResult DurabilityRecorder::MadeDurable(const QString& path) co
             return testing::AssertionSuccess();
         }
         if (s.kind == 's' && s.path == file) {
-            if (!at(i + 1, 'f', folder)) {
+            if (folderToo && !at(i + 1, 'f', folder)) {
                 return testing::AssertionFailure()
                        << "synced in place, its folder not synced after; steps:"
                        << steps().toStdString();

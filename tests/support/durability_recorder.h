@@ -29,8 +29,13 @@ class DurabilityRecorder : public platform::DurabilityObserver {
     // synced, then renamed into place with no step between, then its folder
     // synced; or, written in place, its data synced and then its folder.
     testing::AssertionResult MadeDurable(const QString& path) const;
+    // The first half of that: the data synced before the file took its name
+    // (written in place: synced at all); the folder not looked at.
+    testing::AssertionResult DataSyncedBeforeItsName(const QString& path) const;
 
   private:
+    testing::AssertionResult Check(const QString& path, bool folderToo) const;
+
     struct Step {
         char kind;  // 's' data synced, 'r' renamed, 'f' folder synced
         QString path;

@@ -2,6 +2,7 @@
 
 #include "tests/support/fast_recording_clock.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/file_system_stand_in.h"
 #include "tests/support/null_preview.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -479,6 +480,19 @@ TEST_F(AsfRecording, DiskThatFillsEndsTheRecordingAndKeepsWhatWasWritten) {
     EXPECT_LE(probed.streams[0].frames, recorder.FramesWritten());
     // The header tells how long the part kept lasts.
     EXPECT_NEAR(probed.duration, static_cast<double>(probed.streams[0].frames) / 10, 0.25);
+    ExpectPlaysCleanly(path);
+}
+
+// The recording is finished on its own thread: a sync that fails there
+// still keeps the whole file, and Stop says that the disk did not confirm it.
+TEST_F(AsfRecording, ARecordingWhoseSyncFailsIsKeptAndToldNotConfirmed) {
+    preview.script = [](int call) { return Grey(40 + call); };
+    const test::FileSystemStandIn standIn(test::FileSyncsFailWith(EIO));
+    CVideoRecorder recorder(VideoOnly());
+    ASSERT_EQ(recorder.Start(&preview, path, 640, 480, 10, 462500), kSOk);
+    ASSERT_TRUE(test::WaitUntil([&] { return clock->Reached(); }));
+    EXPECT_EQ(recorder.Stop(), kSNotConfirmed);
+    EXPECT_EQ(recorder.FramesWritten(), 20);
     ExpectPlaysCleanly(path);
 }
 

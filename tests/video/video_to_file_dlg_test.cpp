@@ -211,6 +211,15 @@ TEST_F(RecordingDialog, AWriteErrorJustBeforeTheStopIsReportedToo) {
     EXPECT_EQ(messages, QStringList{Texts::kWriteFailed.In(2) + "\n" + Texts::kPartKept.In(2)});
 }
 
+TEST_F(RecordingDialog, ARecordingTheDiskDidNotConfirmIsKeptAndToldSo) {
+    camera.stopResult = kSNotConfirmed;
+    auto dialog = Make();
+    dialog->OnStart();
+    dialog->OnStop();
+    EXPECT_TRUE(dialog->Recorded());
+    EXPECT_EQ(messages, QStringList{Texts::kNotConfirmed.In(2) + "\n/videos/0001.asf"});
+}
+
 TEST_F(RecordingDialog, ControllerWithoutPreviewFailsTheStart) {
     CCameraController controller(1, 0);
     auto dialog = Make();

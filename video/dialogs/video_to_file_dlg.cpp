@@ -1,6 +1,7 @@
 #include "video/dialogs/video_to_file_dlg.h"
 
 #include "core/command_ids.h"
+#include "core/path_utils.h"
 #include "ui/label.h"
 #include "video/dialogs/recording_camera.h"
 #include "video/dialogs/video_to_file_texts.h"
@@ -175,6 +176,8 @@ void CCVideoToFile::TakeStopResult(int result, bool failed) {
         messageSink_(
             Text(VideoToFileTexts::kWriteFailed) + QLatin1Char('\n') +
             Text(recorded_ ? VideoToFileTexts::kPartKept : VideoToFileTexts::kNothingKept));
+    } else if (result == kSNotConfirmed) {
+        messageSink_(Text(VideoToFileTexts::kNotConfirmed) + QLatin1Char('\n') + ShownPath(path_));
     }
 }
 

@@ -27,5 +27,10 @@ const platform::LanguageText VideoToFileTexts::kPartKept = {
     "What was recorded until then has been kept."};
 const platform::LanguageText VideoToFileTexts::kNothingKept = {
     "没有保存任何录像。", "沒有保存任何錄影。", "Nothing of it could be kept."};
+const platform::LanguageText VideoToFileTexts::kNotConfirmed = {
+    "录像已保存，但磁盘未确认它已安全写入（断电或移除磁盘可能使其丢失）：",
+    "錄影已儲存，但磁碟未確認它已安全寫入（斷電或移除磁碟可能使其遺失）：",
+    "The video recording was saved, but the disk did not confirm that it is safely stored (a "
+    "power loss or removing the disk now may lose it):"};
 
 }  // namespace orbisk

@@ -22,6 +22,8 @@ struct VideoToFileTexts {
     static const platform::LanguageText kWriteFailed;
     static const platform::LanguageText kPartKept;
     static const platform::LanguageText kNothingKept;
+    // The recording is kept, but its sync failed; the file follows.
+    static const platform::LanguageText kNotConfirmed;
 };
 
 }  // namespace orbisk

@@ -21,6 +21,7 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/file_system_stand_in.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
 #include "tests/support/temp_dir.h"
@@ -255,6 +256,36 @@ TEST_F(ImagePrinterTest, APrintToAFullDiskIsReportedAndLeavesNoCutFile) {
         EXPECT_EQ(messages_, QStringList({"Print failure"}));
         EXPECT_FALSE(QFile::exists(pdf));
     }
+}
+
+// A whole print to a file is never deleted because its sync failed: it is
+// the job done, told as not confirmed by the disk.
+TEST_F(ImagePrinterTest, APrintToAFileWhoseSyncFailsIsKeptAndToldNotConfirmed) {
+    CImagePrinter printer(2, LogFolder());
+    const QString pdf = dir_.File("out.pdf");
+    PrintTo(printer, pdf);
+    const QString image = BlackImage("page.png", 400, 200);
+    for (const int error : {EIO, ENOSPC}) {
+        SCOPED_TRACE(error);
+        messages_.clear();
+        {
+            const test::FileSystemStandIn standIn(test::FileSyncsFailWith(error));
+            EXPECT_EQ(printer.Print(image), 1);
+        }
+        EXPECT_EQ(PageCount(pdf), 1);
+        ASSERT_EQ(messages_.size(), 1);
+        EXPECT_TRUE(messages_[0].startsWith("Printed to the file, but the disk did not confirm"))
+            << messages_[0].toStdString();
+        EXPECT_TRUE(messages_[0].endsWith('\n' + pdf)) << messages_[0].toStdString();
+    }
+    // A folder sync the file system does not have is no doubt.
+    messages_.clear();
+    {
+        const test::FileSystemStandIn standIn(test::FolderSyncsFailWith(ENOSYS));
+        EXPECT_EQ(printer.Print(image), 1);
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+    EXPECT_FALSE(Log().contains(QString::fromUtf8("打印任务中断"))) << Log().toStdString();
 }
 
 // Without the program's temporary folder (none was made in this process) the

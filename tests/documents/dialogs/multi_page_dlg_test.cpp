@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -19,6 +21,7 @@
 
 #include "documents/dialogs/page_combine.h"
 #include "platform/window_messages.h"
+#include "tests/support/file_system_stand_in.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
 #include "tests/support/temp_dir.h"
@@ -335,6 +338,37 @@ TEST_P(CombineTest, FailedCombineKeepsThePagesAndTheDialog) {
         EXPECT_TRUE(test::PassesQpdfCheck(dir_.File(c.written)));
     }
     EXPECT_EQ(parent_.Closes(), 1);
+}
+
+// A folder sync that fails after the document took its name: the document
+// is written, once, and the operator hears that the disk did not confirm it;
+// a sync the file system does not have is no news.
+TEST_P(CombineTest, ADocumentTheDiskDidNotConfirmIsWrittenOnceAndToldSo) {
+    const CombineCase& c = GetParam();
+    ASSERT_TRUE(QDir(dir_.Path()).mkdir("my.scans"));
+    for (const int error : {EIO, ENOSYS}) {
+        SCOPED_TRACE(error);
+        messages_.clear();
+        const QStringList pages = MakePages(2);
+        auto dialog = DialogWith(pages, c.mode, c.target);
+        {
+            const test::FileSystemStandIn standIn(test::FolderSyncsFailWith(error));
+            dialog->Button(ids::page_dlg::IDC_COMBINE)->click();
+        }
+        if (error == EIO) {
+            EXPECT_EQ(messages_,
+                      QStringList{"The pages were combined into " + dir_.File(c.written) +
+                                  ", but the disk did not confirm that it is safely stored (a "
+                                  "power loss or removing the disk now may lose it)."});
+        } else {
+            EXPECT_TRUE(messages_.isEmpty()) << messages_.join("\n").toStdString();
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        dialog.reset();
+        EXPECT_EQ(QDir(dir_.File("my.scans")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(c.written).fileName()});
+        ASSERT_TRUE(QFile::remove(dir_.File(c.written)));
+    }
 }
 
 const CombineCase kCombineCases[] = {

@@ -19,6 +19,7 @@
 #include "documents/bilevel_tiff_writer.h"
 #include "documents/tiff_writer.h"
 #include "tests/support/case_name.h"
+#include "tests/support/file_system_stand_in.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
@@ -141,6 +142,46 @@ INSTANTIATE_TEST_SUITE_P(
                           ASSERT_EQ(::symlink("elsewhere.tif", QFile::encodeName(path)), 0);
                       },
                       "batch_2.tif"}),
+    [](const auto& info) { return test::CaseName(info.param.name); });
+
+// On FAT32 and exFAT through FUSE, MTP and cloud mounts, renameat2 refuses
+// RENAME_NOREPLACE and there are no hard links (and fusefat has no modes):
+// the document is written all the same, and a name taken meanwhile still
+// stays as it was.
+class NoReplaceFileSystemTest : public testing::TestWithParam<TakenNameCase> {};
+
+TEST_P(NoReplaceFileSystemTest, TheDocumentIsWrittenAndReplacesNothing) {
+    const TakenNameCase& c = GetParam();
+    TempDir dir;
+    const QStringList pages = ThreePages(dir);
+    const QString taken = CombinedFileName(c.mode, dir.File(c.target));
+    std::optional<QString> first;
+    std::optional<QString> second;
+    {
+        const test::FileSystemStandIn standIn(test::FatThroughFuse());
+        first = CombinePages(c.mode, dir.File(c.target), pages, kThreeTypes);
+        second = CombinePages(c.mode, dir.File(c.target), pages, kThreeTypes);
+    }
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*first, taken);
+    EXPECT_EQ(*second, dir.File(c.written));
+    for (const QString& written : {*first, *second}) {
+        EXPECT_EQ(
+            RunOutsideTool(c.mode == kCombineToPdf ? "pdfinfo" : "tiffinfo", {written}).exitCode,
+            0);
+    }
+    QStringList expected{"Tmp001.jpg", "Tmp002.jpg", "Tmp003.tif", QFileInfo(taken).fileName(),
+                         QFileInfo(*second).fileName()};
+    expected.sort();
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected)
+        << "nothing stray";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, NoReplaceFileSystemTest,
+    testing::Values(TakenNameCase{"pdf", kCombineToPdf, "batch.pdf", {}, "batch_2.pdf"},
+                    TakenNameCase{"tif", kCombineToTiff, "batch.tif", {}, "batch_2.tif"}),
     [](const auto& info) { return test::CaseName(info.param.name); });
 
 // A page that cannot be read or written fails the whole document: no file,

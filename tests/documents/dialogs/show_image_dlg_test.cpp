@@ -27,6 +27,7 @@
 #include "platform/window_messages.h"
 #include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/file_system_stand_in.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
 #include "tests/support/temp_dir.h"
@@ -279,6 +280,27 @@ TEST_F(ShowImageDlgTest, FailedMergeKeepsTheSourcesAndSaysWhere) {
     EXPECT_TRUE(QFile::exists(a_));
     EXPECT_TRUE(QFile::exists(b_));
     EXPECT_EQ(messages_, QStringList{"Saved, not merged:\n" + b_ + '\n' + a_});
+    EXPECT_TRUE(dialog_->IsClosing());
+}
+
+// The merged image took its name, but the folder's sync failed after: it is
+// the merge done (the sources go as after any merge), told as not confirmed.
+TEST_F(ShowImageDlgTest, AMergedImageTheDiskDidNotConfirmCountsAsMergedAndIsToldSo) {
+    Open();
+    AddTwo();
+    {
+        const test::FileSystemStandIn standIn(test::FolderSyncsFailWith(EIO));
+        dialog_->OnBnClickedOk();
+    }
+    const QString merged = dir_.File("merged.jpg");
+    EXPECT_EQ(log_.mergedPaths, QStringList{merged});
+    EXPECT_FALSE(cv::imread(Encoded(merged)).empty());
+    EXPECT_FALSE(QFile::exists(a_));
+    EXPECT_FALSE(QFile::exists(b_));
+    EXPECT_EQ(messages_, QStringList{"The merged image was saved, but the disk did not confirm "
+                                     "that it is safely stored (a power loss or removing the "
+                                     "disk now may lose it):\n" +
+                                     merged});
     EXPECT_TRUE(dialog_->IsClosing());
 }
 
