@@ -358,6 +358,24 @@ class RecordVideoTest : public test::CaptureWindowTest {
     bool stillExisted_ = false;
 };
 
+// Another station's capture takes the name while the frame is grabbed: the
+// still, which goes after the recording, takes the next free name and
+// deletes nothing but itself.
+TEST_F(RecordVideoTest, TheStillLeavesAFileThatTookItsName) {
+    COrbiskDlg& dlg = Start();
+    const QString taken = SaveFolder() + "/IMG00000.jpg";
+    cameras_.onGrab = [&] {
+        ASSERT_TRUE(test::WriteBytes(taken, test::NamesTakenAtCommit::Bytes()));
+    };
+
+    ASSERT_TRUE(dlg.OnCommand(IDC_RECORD_VIDEO));
+
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(Saved(), (QStringList{"IMG00000.asf", "IMG00000.jpg"}));
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), SaveFolder() + "/IMG00000.asf");
+    EXPECT_FALSE(dlg.Tiles()[0]->Picture().isNull()) << "the still shows the recording";
+}
+
 TEST_F(RecordVideoTest, ARecordingGetsTheStillAsItsTileAndOneIndexStep) {
     COrbiskDlg& dlg = Start();
 
