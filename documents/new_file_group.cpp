@@ -68,12 +68,12 @@ bool NewFileGroup::Write(const QString& ending, const QByteArray& bytes) {
 }
 
 QStringList NewFileGroup::Commit() {
-    // The files were written under a name chosen before; another station's
-    // capture of that base name may have come meanwhile.
     if (committed_) {
         return {};
     }
     committed_ = true;
+    // The files were written under a name chosen before; another station's
+    // capture of that base name, in any format, may have come meanwhile.
     if (!files_.empty()) {
         base_ = AvoidNameCollision(base_, taken_);
     }
