@@ -105,7 +105,13 @@ QString NextFreeName(const QString& base, const BaseNameTaken& taken) {
     const auto isTaken = [&](const QString& candidate) {
         return taken ? taken(candidate) : AnyFileOfBaseName(candidate);
     };
-    const auto [root, number] = NumberedName(base);
+    // A number goes on only where the numbering made it, next to its taken
+    // root ("Doc" and "Doc_2"); the operator's own "Invoice_2024" is a name.
+    auto [root, number] = NumberedName(base);
+    if (number > 1 && !isTaken(root)) {
+        root = base;
+        number = 1;
+    }
     for (qint64 n = number + 1;; ++n) {
         const QString candidate = root + '_' + QString::number(n);
         if (!isTaken(candidate)) {

@@ -157,9 +157,10 @@ QString AvoidNameCollision(const QString& base, const BaseNameTaken& taken = {})
 
 // The first free name after `base` in that numbering, for a name found taken
 // after it was chosen: a name the numbering made (root + "_" + n, n >= 2
-// written without leading zeros) goes on with root + "_" + (n + 1), ...; any
-// other name with base + "_2", ... So a name taken twice gives "Doc_3", never
-// "Doc_2_2", and every call moves on to a higher number.
+// written without leading zeros, with root taken as well) goes on with
+// root + "_" + (n + 1), ...; any other name with base + "_2", ... So a name
+// taken twice gives "Doc_3", never "Doc_2_2", while an "Invoice_2024" of the
+// operator's whose root is free becomes "Invoice_2024_2".
 QString NextFreeName(const QString& base, const BaseNameTaken& taken = {});
 
 // The default storage folder, used when FOLDPATH is empty: "Bramfell" in the

@@ -202,8 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NextNameCase{"unnumbered", "/s/Doc", {}, "/s/Doc_2"},
         NextNameCase{"numbered_goes_on", "/s/Doc_2", {"/s/Doc"}, "/s/Doc_3"},
-        NextNameCase{"skips_taken_numbers", "/s/Doc_2", {"/s/Doc_3", "/s/Doc_4"}, "/s/Doc_5"},
-        NextNameCase{"never_lower", "/s/Doc_7", {}, "/s/Doc_8"},
+        NextNameCase{
+            "skips_taken_numbers", "/s/Doc_2", {"/s/Doc", "/s/Doc_3", "/s/Doc_4"}, "/s/Doc_5"},
+        NextNameCase{"never_lower", "/s/Doc_7", {"/s/Doc"}, "/s/Doc_8"},
+        NextNameCase{
+            "a_number_with_a_free_root_is_a_name", "/s/Invoice_2024", {}, "/s/Invoice_2024_2"},
         NextNameCase{"page_number_is_no_count", "/s/IMG00001_00", {}, "/s/IMG00001_00_2"},
         NextNameCase{"leading_zero_is_no_count", "/s/IMG_00005", {}, "/s/IMG_00005_2"},
         NextNameCase{"one_is_no_count", "/s/Doc_1", {}, "/s/Doc_1_2"},
