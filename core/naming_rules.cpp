@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace orbisk {
 namespace {
@@ -57,6 +59,28 @@ bool AnyFileOfBaseName(const QString& base) {
     return false;
 }
 
+// The name split into the root and the number that the numbering of taken
+// names gave it: "Doc_3" is number 3 of "Doc"; a name it did not make (no
+// suffix, "_1", "_07", a number too large) is number 1 of itself.
+std::pair<QString, qint64> NumberedName(const QString& name) {
+    constexpr qint64 kLargestNumber = 1'000'000'000;
+    const qsizetype cut = name.lastIndexOf(u'_');
+    const qsizetype nameStart = name.lastIndexOf(u'/') + 1;
+    if (cut <= nameStart || cut + 1 >= name.size() || name[cut + 1] == u'0') {
+        return {name, 1};
+    }
+    const QStringView digits = QStringView(name).mid(cut + 1);
+    if (digits.size() > 10 || !std::all_of(digits.begin(), digits.end(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return {name, 1};
+    }
+    const qint64 number = digits.toLongLong();
+    if (number < 2 || number > kLargestNumber) {
+        return {name, 1};
+    }
+    return {name.left(cut), number};
+}
+
 // The folder is made only when it is missing; a failure leaves the name as it
 // is and the writer reports it later.
 void EnsureFolderFor(const QString& saveFolder, const QString& path) {
@@ -70,14 +94,26 @@ void EnsureFolderFor(const QString& saveFolder, const QString& path) {
 int NextIndex(int index) { return index < kMaxIndex ? index + 1 : kMaxIndex; }
 
 QString AvoidNameCollision(const QString& base, const BaseNameTaken& taken) {
+    const bool isTaken = taken ? taken(base) : AnyFileOfBaseName(base);
+    if (base.isEmpty() || !isTaken) {
+        return base;
+    }
+    return NextFreeName(base, taken);
+}
+
+QString NextFreeName(const QString& base, const BaseNameTaken& taken) {
     const auto isTaken = [&](const QString& candidate) {
         return taken ? taken(candidate) : AnyFileOfBaseName(candidate);
     };
-    if (base.isEmpty() || !isTaken(base)) {
-        return base;
+    // A number goes on only where the numbering made it, next to its taken
+    // root ("Doc" and "Doc_2"); the operator's own "Invoice_2024" is a name.
+    auto [root, number] = NumberedName(base);
+    if (number > 1 && !isTaken(root)) {
+        root = base;
+        number = 1;
     }
-    for (int n = 2;; ++n) {
-        const QString candidate = base + '_' + QString::number(n);
+    for (qint64 n = number + 1;; ++n) {
+        const QString candidate = root + '_' + QString::number(n);
         if (!isTaken(candidate)) {
             return candidate;
         }

@@ -147,12 +147,21 @@ struct SysSettings {
     static bool CreateFolderPath(const QString& filePath);
 };
 
-// `base` when no file of that base name exists, else the first of base + "_2",
-// base + "_3", ... that is free. A base name is taken when `taken` says so;
-// the default test looks for any entry named base + "." + something or
+// The numbering of names that are taken, the one rule for every file the
+// program names: `base` when no file of that base name exists, else the first
+// free of base + "_2", base + "_3", ... A base name is taken when `taken` says
+// so; the default test looks for any entry named base + "." + something or
 // base + "_" + digits + "." + something (the numbered pages of one capture).
 using BaseNameTaken = std::function<bool(const QString& base)>;
 QString AvoidNameCollision(const QString& base, const BaseNameTaken& taken = {});
+
+// The first free name after `base` in that numbering, for a name found taken
+// after it was chosen: a name the numbering made (root + "_" + n, n >= 2
+// written without leading zeros, with root taken as well) goes on with
+// root + "_" + (n + 1), ...; any other name with base + "_2", ... So a name
+// taken twice gives "Doc_3", never "Doc_2_2", while an "Invoice_2024" of the
+// operator's whose root is free becomes "Invoice_2024_2".
+QString NextFreeName(const QString& base, const BaseNameTaken& taken = {});
 
 // The default storage folder, used when FOLDPATH is empty: "Bramfell" in the
 // user's pictures folder, else in the application-data folder, else beside the

@@ -21,11 +21,20 @@ class CBilevelTiffWriter {
     // (the page stays in the list).
     int AddPage(const cv::Mat& page);
 
+    static constexpr int kDefaultResolution = 96;
+
   private:
     QString path_;
     std::vector<BilevelPage> pages_;
-    int xResolution_ = 96;
-    int yResolution_ = 96;
+    int xResolution_ = kDefaultResolution;
+    int yResolution_ = kDefaultResolution;
 };
+
+// One black-and-white page as a whole file written into `file` in place, for
+// a writer that names the file itself (the temporary file of a file to be
+// committed); resolutions as SetResolution takes them. False for a page
+// AddPage does not add, or when the write failed.
+bool WriteBilevelTiffData(const QString& file, const cv::Mat& page, int xResolution,
+                          int yResolution);
 
 }  // namespace orbisk

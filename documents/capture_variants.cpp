@@ -1,7 +1,7 @@
 #include "documents/capture_variants.h"
 
 #include "documents/image_saver.h"
-#include "platform/atomic_file.h"
+#include "documents/new_file_group.h"
 
 namespace orbisk {
 
@@ -47,8 +47,13 @@ cv::Mat RecognitionPage(const cv::Mat& frame, const SysSettings& settings) {
     return largest < 0 ? cv::Mat() : pages[largest];
 }
 
-bool WriteRecognizedText(const QString& path, const QByteArray& utf8) {
-    return platform::WriteFileAtomically(path, QString::fromUtf8(utf8).toUtf8());
+std::optional<QString> WriteRecognizedText(const QString& baseName, const QByteArray& utf8) {
+    const QString ending = QStringLiteral(".txt");
+    NewFileGroup file(baseName);
+    if (!file.Write(ending, QString::fromUtf8(utf8).toUtf8()) || !file.Commit().isEmpty()) {
+        return std::nullopt;
+    }
+    return file.NameOf(ending);
 }
 
 }  // namespace orbisk

@@ -33,9 +33,11 @@ int LargestPageIndex(const std::vector<cv::Mat>& pages);
 // gives none.
 cv::Mat RecognitionPage(const cv::Mat& frame, const SysSettings& settings);
 
-// Writes the recognised text as UTF-8 without a byte-order mark, creating or
-// truncating the file; invalid UTF-8 sequences become U+FFFD. False when the
-// file could not be written whole.
-bool WriteRecognizedText(const QString& path, const QByteArray& utf8);
+// Writes the recognised text as UTF-8 without a byte-order mark to a new file
+// `baseName` + ".txt"; invalid UTF-8 sequences become U+FFFD. Nothing is
+// replaced: when that base name is taken by the time the text is there (the
+// recognition takes seconds), the file takes the next free one. The name
+// written; nothing when the file could not be written whole.
+std::optional<QString> WriteRecognizedText(const QString& baseName, const QByteArray& utf8);
 
 }  // namespace orbisk

@@ -29,27 +29,31 @@ cv::Mat ReadImageFile(const QString& path) {
     }
 }
 
-bool WriteImageFile(const QString& path, const cv::Mat& image) {
+std::optional<QByteArray> EncodeImageFile(const QString& path, const cv::Mat& image) {
     if (path.isEmpty() || image.empty()) {
-        return false;
+        return std::nullopt;
     }
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty()) {
-        return false;
+        return std::nullopt;
     }
-    // Encode in memory first: the encoder follows the final name's extension,
-    // while the bytes go to a temporary name that has none.
+    // The encoder follows the final name's extension, while the bytes may go
+    // to a temporary name that has none.
     std::vector<unsigned char> encoded;
     try {
         if (!cv::imencode("." + suffix.toStdString(), image, encoded)) {
-            return false;
+            return std::nullopt;
         }
     } catch (const cv::Exception&) {
-        return false;  // no encoder for the extension, or a layout it refuses
+        return std::nullopt;  // no encoder for the extension, or a layout it refuses
     }
-    return platform::WriteFileAtomically(
-        path, QByteArray::fromRawData(reinterpret_cast<const char*>(encoded.data()),
-                                      static_cast<qsizetype>(encoded.size())));
+    return QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                      static_cast<qsizetype>(encoded.size()));
+}
+
+bool WriteImageFile(const QString& path, const cv::Mat& image) {
+    const std::optional<QByteArray> encoded = EncodeImageFile(path, image);
+    return encoded && platform::WriteFileAtomically(path, *encoded);
 }
 
 }  // namespace orbisk

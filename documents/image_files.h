@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Moving images between OpenCV matrices (8-bit, one channel or BGR) and files
 // or memory. Every writer fills a temporary file beside the target and renames
@@ -24,6 +25,13 @@ inline constexpr std::int64_t kMaxDecodedJpegPixels = 100'000'000;
 // `writtenPath` is the path as handed to the file system.
 bool WriteJpegFile(const QString& path, const cv::Mat& image, QByteArray& writtenPath,
                    std::uint16_t xDensity, std::uint16_t yDensity, int quality);
+
+// The same JPEG written into `file` in place, for a writer that names the
+// file itself (the temporary file of a file to be committed); false, with
+// nothing written, for an image WriteJpegFile refuses, or when the write
+// failed.
+bool WriteJpegData(const QString& file, const cv::Mat& image, std::uint16_t xDensity,
+                   std::uint16_t yDensity, int quality);
 
 // Decodes a JPEG held in memory: grey data gives one channel, colour data BGR.
 // Corrupt or truncated data, colour spaces other than grey and RGB (CMYK,
@@ -52,5 +60,9 @@ cv::Mat ReadImageFile(const QString& path);
 // ".PNG", ".TIF", ...). False for a null path, an empty image, an extension
 // without an encoder, or a failed write.
 bool WriteImageFile(const QString& path, const cv::Mat& image);
+
+// The bytes WriteImageFile writes for `image` under `path`; nothing when it
+// refuses them.
+std::optional<QByteArray> EncodeImageFile(const QString& path, const cv::Mat& image);
 
 }  // namespace orbisk

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "documents/saver_notifier.h"
 
 namespace orbisk {
+
+class NewFileGroup;
 
 // The text watermark burnt into a page.
 struct SaverWatermark {
@@ -54,15 +58,18 @@ class CImageSaver : public CImageLoader {
     // Reads barcodes when RECOGNIZE is set, then writes every page under
     // `baseName` (no extension; "_00", "_01", ... when there are several) in
     // the IMG_FORMAT and appends the names of the files really written to
-    // `written`. Failed writes go to the notifier. Always 0.
+    // `written`. Nothing is replaced: when that base name is taken by the time
+    // the files are written, they and the barcode text file take the next
+    // free one together. Failed writes go to the notifier. Always 0.
     int SaveImages(const std::vector<cv::Mat>& pages, const QString& baseName,
                    QStringList& written);
 
-    // `name` + ".jpg" with XDPI, YDPI and JPGQuality; the written path, or
-    // empty when nothing was written.
+    // `name` + ".jpg" with XDPI, YDPI and JPGQuality, or the next free name
+    // when that one is taken; the written path, or empty when nothing was
+    // written.
     QString SaveJpeg(const cv::Mat& page, const QString& name);
-    // `name` + ".tif", one black-and-white page (CCITT G4); the written path,
-    // or empty when nothing was written.
+    // `name` + ".tif", one black-and-white page (CCITT G4), or the next free
+    // name as SaveJpeg; the written path, or empty when nothing was written.
     QString SaveTiff(const cv::Mat& page, const QString& name);
 
     // Two image files on one white canvas (see MergeImagePair), written under
@@ -107,10 +114,14 @@ class CImageSaver : public CImageLoader {
     cv::Mat WhitenBackground(const cv::Mat& image, double bilevelFactor);
     QString Merge(const QString& pathA, const QString& pathB, const QString& baseName, bool stacked,
                   int colourMode, int gap);
-    // Step 2 of saving: the barcode name or text file; returns the name to use.
-    QString ApplyBarcodes(const std::vector<cv::Mat>& pages, const QString& baseName);
-    // One page in the IMG_FORMAT; the written path or empty.
-    QString WritePage(const cv::Mat& page, const QString& name);
+    // Step 2 of saving: the barcode name, or the JSON text of the text file
+    // into `text` (null when it cannot be made); returns the name to use.
+    QString ApplyBarcodes(const std::vector<cv::Mat>& pages, const QString& baseName,
+                          std::optional<QByteArray>& text);
+    // One page in the IMG_FORMAT into the group, its name ending with
+    // `number` and the extension; that ending, or empty when it could not be
+    // written (reported).
+    QString WritePage(NewFileGroup& files, const cv::Mat& page, const QString& number);
     void Show(const QString& text, SaverIcon icon) const;
 
     ISaverNotifier* notifier_ = nullptr;

@@ -1,11 +1,12 @@
 // Writing the pages of one capture: barcode naming, numbering and formats.
-// Every writer fills a temporary file in the target folder and renames it into
-// place, so a final name never holds a half-written file.
+// Every writer fills a temporary file in the target folder, which takes its
+// name only once written and never over another file (NewFileGroup).
 
 #include <QFile>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "core/text_conversion.h"
 #include "documents/barcode_file_name.h"
@@ -14,7 +15,7 @@
 #include "documents/bilevel_tiff_writer.h"
 #include "documents/image_files.h"
 #include "documents/image_saver.h"
-#include "platform/atomic_file.h"
+#include "documents/new_file_group.h"
 
 namespace orbisk {
 namespace {
@@ -40,20 +41,50 @@ BarcodeResults ReadBarcodes(const std::vector<cv::Mat>& pages, bool raw) {
 
 int CImageSaver::SaveImages(const std::vector<cv::Mat>& pages, const QString& baseName,
                             QStringList& written) {
-    const QString base = settings_.RECOGNIZE ? ApplyBarcodes(pages, baseName) : baseName;
+    std::optional<QByteArray> barcodeText;
+    const QString base =
+        settings_.RECOGNIZE ? ApplyBarcodes(pages, baseName, barcodeText) : baseName;
+    // The pages and the barcode text keep one base name, whichever they take.
+    NewFileGroup files(base);
     const bool numbered = pages.size() > 1;
+    QStringList endings;
     for (size_t i = 0; i < pages.size(); ++i) {
-        const QString name =
-            numbered ? base + '_' + QString::asprintf("%02d", static_cast<int>(i)) : base;
-        const QString path = WritePage(pages[i], name);
-        if (!path.isEmpty()) {
-            written.append(path);
+        const QString page =
+            numbered ? '_' + QString::asprintf("%02d", static_cast<int>(i)) : QString();
+        const QString ending = WritePage(files, pages[i], page);
+        if (!ending.isEmpty()) {
+            endings.append(ending);
+        }
+    }
+    const bool textWritten = barcodeText && !barcodeText->isNull() &&
+                             files.Write(QStringLiteral(".txt"), Utf8ToAnsi(*barcodeText));
+    const QStringList lost = files.Commit();
+    for (const QString& ending : endings) {
+        const QString name = files.NameOf(ending);
+        if (!name.isEmpty()) {
+            written.append(name);
+        }
+    }
+    if (notifier_ != nullptr) {
+        for (const QString& path : lost) {
+            if (!path.endsWith(QStringLiteral(".txt"))) {
+                notifier_->ReportWriteFailure(path);
+            }
+        }
+    }
+    if (barcodeText) {
+        const QString textPath = files.NameOf(QStringLiteral(".txt"));
+        if (textWritten && !textPath.isEmpty()) {
+            Show(savedInText_ + ' ' + textPath + QStringLiteral(" !"), SaverIcon::Information);
+        } else {
+            Show(notSavedInText_ + ' ' + files.Base() + QStringLiteral(".txt !"), SaverIcon::Stop);
         }
     }
     return 0;
 }
 
-QString CImageSaver::ApplyBarcodes(const std::vector<cv::Mat>& pages, const QString& baseName) {
+QString CImageSaver::ApplyBarcodes(const std::vector<cv::Mat>& pages, const QString& baseName,
+                                   std::optional<QByteArray>& text) {
     const BarcodeResults pairs = ReadBarcodes(pages, settings_.COLOR == kBlackAndWhite);
 
     if (settings_.PDFORTIF != int(CollectionMode::None) || settings_.Merge != 0) {
@@ -80,91 +111,96 @@ QString CImageSaver::ApplyBarcodes(const std::vector<cv::Mat>& pages, const QStr
         return BarcodeBaseName(baseName, data);
     }
 
+    // Written with the pages, beside them; a null text when it cannot be made.
     QByteArray json;
-    const QString textPath = baseName + QStringLiteral(".txt");
-    if (BarcodesToJson(pairs, &json, nullptr) == 1 &&
-        platform::WriteFileAtomically(textPath, Utf8ToAnsi(json))) {
-        Show(savedInText_ + ' ' + textPath + QStringLiteral(" !"), SaverIcon::Information);
-    } else {
-        Show(notSavedInText_ + ' ' + textPath + QStringLiteral(" !"), SaverIcon::Stop);
-    }
+    text = BarcodesToJson(pairs, &json, nullptr) == 1 ? json : QByteArray();
     return baseName;
 }
 
-QString CImageSaver::WritePage(const cv::Mat& page, const QString& name) {
+QString CImageSaver::WritePage(NewFileGroup& files, const cv::Mat& page, const QString& number) {
     const bool bilevel = settings_.COLOR == kBlackAndWhite;
-    QString path;
+    const auto jpeg = [&](const QString& file) {
+        return WriteJpegData(file, page, Density(settings_.XDPI), Density(settings_.YDPI),
+                             settings_.JPGQuality);
+    };
+    const auto tiff = [&](const QString& file) {
+        return WriteBilevelTiffData(file, page, settings_.XDPI, settings_.YDPI);
+    };
+    // The encoder follows the extension of the name.
+    const auto encoded = [&](const QString& ending) {
+        const std::optional<QByteArray> bytes = EncodeImageFile(files.Base() + ending, page);
+        return bytes && files.Write(ending, *bytes);
+    };
+    QString ending = number;
     bool ok = false;
     switch (settings_.IMG_FORMAT) {
         case int(ImageFormat::Default):
-            path = name + (bilevel ? QStringLiteral(".tif") : QStringLiteral(".jpg"));
-            ok = !(bilevel ? SaveTiff(page, name) : SaveJpeg(page, name)).isEmpty();
+            ending += bilevel ? QStringLiteral(".tif") : QStringLiteral(".jpg");
+            ok = bilevel ? files.Write(ending, tiff) : files.Write(ending, jpeg);
             break;
         case int(ImageFormat::Bmp):
-            path = name + QStringLiteral(".BMP");
-            ok = WriteImageFile(path, page);
+            ending += QStringLiteral(".BMP");
+            ok = encoded(ending);
             break;
         case int(ImageFormat::Jpg):
-            path = name + QStringLiteral(".jpg");
-            ok = !SaveJpeg(page, name).isEmpty();
+            ending += QStringLiteral(".jpg");
+            ok = files.Write(ending, jpeg);
             break;
         case int(ImageFormat::Png):
-            path = name + QStringLiteral(".PNG");
-            ok = WriteImageFile(path, page);
+            ending += QStringLiteral(".PNG");
+            ok = encoded(ending);
             break;
         case int(ImageFormat::Tif):
-            if (bilevel) {
-                path = name + QStringLiteral(".tif");
-                ok = !SaveTiff(page, name).isEmpty();
-            } else {
-                path = name + QStringLiteral(".TIF");
-                ok = WriteImageFile(path, page);
-            }
+            ending += bilevel ? QStringLiteral(".tif") : QStringLiteral(".TIF");
+            ok = bilevel ? files.Write(ending, tiff) : encoded(ending);
             break;
-        case int(ImageFormat::Gif): {
-            // JPEG data under a ".GIF" name, as readers of these files expect.
-            // Written straight to that name: the rename replaces an older file
-            // and no ".jpg" is left behind.
-            path = name + QStringLiteral(".GIF");
-            QByteArray writtenPath;
-            ok = !name.isEmpty() && WriteJpegFile(path, page, writtenPath, Density(settings_.XDPI),
-                                                  Density(settings_.YDPI), settings_.JPGQuality);
+        case int(ImageFormat::Gif):
+            // JPEG data under a ".GIF" name, as readers of these files expect;
+            // written straight to that name, so no ".jpg" is left behind.
+            ending += QStringLiteral(".GIF");
+            ok = files.Write(ending, jpeg);
             break;
-        }
         default:
-            path = name;
             break;
     }
     if (!ok) {
         if (notifier_ != nullptr) {
-            notifier_->ReportWriteFailure(path);
+            notifier_->ReportWriteFailure(files.Base() + ending);
         }
         return QString();
     }
-    return path;
+    return ending;
 }
 
 QString CImageSaver::SaveJpeg(const cv::Mat& page, const QString& name) {
     if (name.isNull()) {
         return QString();
     }
-    QByteArray writtenPath;
-    if (!WriteJpegFile(name + QStringLiteral(".jpg"), page, writtenPath, Density(settings_.XDPI),
-                       Density(settings_.YDPI), settings_.JPGQuality)) {
+    NewFileGroup files(name);
+    const QString ending = QStringLiteral(".jpg");
+    if (!files.Write(ending, [&](const QString& file) {
+            return WriteJpegData(file, page, Density(settings_.XDPI), Density(settings_.YDPI),
+                                 settings_.JPGQuality);
+        })) {
         return QString();
     }
-    return QFile::decodeName(writtenPath);
+    files.Commit();
+    return files.NameOf(ending);
 }
 
 QString CImageSaver::SaveTiff(const cv::Mat& page, const QString& name) {
     if (name.isNull() || page.empty()) {
         return QString();
     }
-    CBilevelTiffWriter writer;
-    writer.SetResolution(settings_.XDPI, settings_.YDPI);
-    const QString path = name + QStringLiteral(".tif");
-    writer.SetPath(path);
-    return writer.AddPage(page) == 0 ? path : QString();
+    NewFileGroup files(name);
+    const QString ending = QStringLiteral(".tif");
+    if (!files.Write(ending, [&](const QString& file) {
+            return WriteBilevelTiffData(file, page, settings_.XDPI, settings_.YDPI);
+        })) {
+        return QString();
+    }
+    files.Commit();
+    return files.NameOf(ending);
 }
 
 }  // namespace orbisk

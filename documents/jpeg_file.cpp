@@ -249,6 +249,27 @@ bool JpegFileDecodesWhole(const QString& path) {
                            static_cast<std::size_t>(bytes->size()), kMaxPagePixels);
 }
 
+bool WriteJpegData(const QString& file, const cv::Mat& image, std::uint16_t xDensity,
+                   std::uint16_t yDensity, int quality) {
+    if (file.isEmpty() || image.empty() || image.depth() != CV_8U ||
+        (image.channels() != 1 && image.channels() != 3) || image.dims != 2) {
+        return false;
+    }
+    std::FILE* stream = std::fopen(QFile::encodeName(file).constData(), "wb");
+    if (stream == nullptr) {
+        return false;
+    }
+    // libjpeg hands over 4 KB at a time; a larger stream buffer saves most of
+    // the write calls for a camera page.
+    std::setvbuf(stream, nullptr, _IOFBF, 256 * 1024);
+    const CompressJob job{image.data,       image.step[0], image.cols, image.rows,
+                          image.channels(), xDensity,      yDensity,   quality};
+    bool ok = CompressJpeg(stream, &job);
+    ok = (std::fflush(stream) == 0) && ok && !std::ferror(stream);
+    ok = (std::fclose(stream) == 0) && ok;
+    return ok;
+}
+
 bool WriteJpegFile(const QString& path, const cv::Mat& image, QByteArray& writtenPath,
                    std::uint16_t xDensity, std::uint16_t yDensity, int quality) {
     // Refuse before any file is touched, so an existing image survives.
@@ -257,22 +278,8 @@ bool WriteJpegFile(const QString& path, const cv::Mat& image, QByteArray& writte
         return false;
     }
     platform::AtomicFileTarget target(path);
-    if (!target.IsValid()) {
-        return false;
-    }
-    std::FILE* file = std::fopen(target.TempPathEncoded().constData(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    // libjpeg hands over 4 KB at a time; a larger stream buffer saves most of
-    // the write calls for a camera page.
-    std::setvbuf(file, nullptr, _IOFBF, 256 * 1024);
-    const CompressJob job{image.data,       image.step[0], image.cols, image.rows,
-                          image.channels(), xDensity,      yDensity,   quality};
-    bool ok = CompressJpeg(file, &job);
-    ok = (std::fflush(file) == 0) && ok && !std::ferror(file);
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok || !target.Commit()) {
+    if (!target.IsValid() ||
+        !WriteJpegData(target.TempPath(), image, xDensity, yDensity, quality) || !target.Commit()) {
         return false;
     }
     writtenPath = WideToAnsi(path);

@@ -1,14 +1,66 @@
 #include "documents/target_name.h"
 
-namespace orbisk {
+#include <QFileInfo>
 
-QString ReplaceExtension(const QString& path, const QString& extension) {
+#include "platform/atomic_file.h"
+
+namespace orbisk {
+namespace {
+
+// Where the extension of the path's file name begins; the path's length when
+// it has none.
+qsizetype ExtensionStart(const QString& path) {
     const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot > nameStart) {
-        return path.left(dot) + extension;
+    return dot > nameStart ? dot : path.size();
+}
+
+}  // namespace
+
+QString ReplaceExtension(const QString& path, const QString& extension) {
+    return path.left(ExtensionStart(path)) + extension;
+}
+
+bool NameTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+BaseNameTaken TakenWithExtension(const QString& extension) {
+    return [extension](const QString& base) { return NameTaken(base + extension); };
+}
+
+QString FreeFileName(const QString& path) {
+    const qsizetype cut = ExtensionStart(path);
+    const QString extension = path.mid(cut);
+    return AvoidNameCollision(path.left(cut), TakenWithExtension(extension)) + extension;
+}
+
+std::optional<QString> CommitAsNewFile(platform::AtomicFileTarget& file, QString& base,
+                                       const QString& ending, const BaseNameTaken& taken) {
+    // Each name tried was free a moment before; a folder that fills this fast
+    // is no place to go on searching.
+    constexpr int kAttempts = 100;
+    for (int i = 0; i < kAttempts; ++i) {
+        const QString name = base + ending;
+        switch (file.CommitAsNew(name)) {
+            case platform::AtomicFileTarget::NewNameCommit::Committed:
+                return name;
+            case platform::AtomicFileTarget::NewNameCommit::NameTaken:
+                base = NextFreeName(base, taken);
+                break;
+            case platform::AtomicFileTarget::NewNameCommit::Failed:
+                return std::nullopt;
+        }
     }
-    return path + extension;
+    return std::nullopt;
+}
+
+std::optional<QString> CommitUnderFreeName(platform::AtomicFileTarget& file, const QString& path) {
+    const qsizetype cut = ExtensionStart(path);
+    const QString extension = path.mid(cut);
+    QString base = path.left(cut);
+    return CommitAsNewFile(file, base, extension, TakenWithExtension(extension));
 }
 
 }  // namespace orbisk

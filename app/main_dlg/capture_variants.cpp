@@ -1,7 +1,6 @@
 // Capture to PDF and photocopy: the capture road with another end, one PDF
 // per image or a printed page.
 
-#include "documents/capture_variants.h"
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/command_ids.h"
 #include "core/path_utils.h"
@@ -63,9 +62,11 @@ void COrbiskDlg::WritePdfsBeside(const QStringList& written) {
     CImagePrinter printer(m_settings.Language);
     QStringList kept;
     for (const QString& image : written) {
-        const QString pdf = PdfNameBeside(image);
+        // The name the PDF took: beside the image, or the next free one when
+        // another station's file has that name.
+        const QString pdf = printer.SaveAsPdf(image);
         // Without its PDF the image is the capture: it stays.
-        if (printer.SaveAsPdf(image) && QFile::exists(pdf)) {
+        if (!pdf.isEmpty() && QFile::exists(pdf)) {
             AddThumbnail(pdf, m_tiles, kThumbnailPicture, image);
             QFile::remove(image);
         } else {

@@ -64,11 +64,15 @@ void COrbiskDlg::RecognizeText() {
     // A failure is no blank page: nothing is written and the index stays.
     if (!text) return fail(kRecognitionFailed.In(m_settings.Language));
 
-    const QString textFile = name + QStringLiteral(".txt");
-    if (!WriteRecognizedText(textFile, QByteArray::fromStdString(*text))) {
-        return fail(kTextNotSaved.In(m_settings.Language) + '\n' + ShownPath(textFile));
+    // The name chosen before the recognition may be another station's by now:
+    // the text then takes the next free one, which the tile shows.
+    const std::optional<QString> textFile =
+        WriteRecognizedText(name, QByteArray::fromStdString(*text));
+    if (!textFile) {
+        return fail(kTextNotSaved.In(m_settings.Language) + '\n' +
+                    ShownPath(name + QStringLiteral(".txt")));
     }
-    AddThumbnail(textFile, m_tiles, kThumbnailText);
+    AddThumbnail(*textFile, m_tiles, kThumbnailText);
     AdvanceIndex();
 }
 

@@ -4,6 +4,7 @@
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/command_ids.h"
 #include "documents/image_files.h"
+#include "documents/new_file_group.h"
 #include "video/dialogs/recording_camera.h"
 #include "video/dialogs/video_to_file_dlg.h"
 
@@ -43,10 +44,16 @@ void COrbiskDlg::RecordVideo() {
     // Without a picture there is no still, and nothing to record from.
     const std::vector<cv::Mat> images = GrabAndProcessFrames();
     if (images.empty()) return;
-    const QString still = name + QStringLiteral(".jpg");
-    QByteArray stillPath;
-    const bool haveStill =
-        WriteJpegFile(still, images.front(), stillPath, kStillDpi, kStillDpi, kStillQuality);
+    // The still only shows the recording in the strip and goes afterwards:
+    // it never takes the name of a file that is there (another station's
+    // capture), so only the still itself is deleted.
+    const QString jpeg = QStringLiteral(".jpg");
+    NewFileGroup stills(name);
+    stills.Write(jpeg, [&](const QString& file) {
+        return WriteJpegData(file, images.front(), kStillDpi, kStillDpi, kStillQuality);
+    });
+    stills.Commit();
+    const QString still = stills.NameOf(jpeg);
 
     const QString recording = name + QStringLiteral(".asf");
     dialog.SetFilePath(recording);
@@ -66,8 +73,8 @@ void COrbiskDlg::RecordVideo() {
 
     const QFileInfo recorded(recording);
     const bool kept = recorded.isFile() && recorded.size() > 0;
-    if (kept) AddThumbnail(recording, m_tiles, kThumbnailPicture, haveStill ? still : QString());
-    QFile::remove(still);
+    if (kept) AddThumbnail(recording, m_tiles, kThumbnailPicture, still);
+    if (!still.isEmpty()) QFile::remove(still);
     RestorePreviewState();
     if (!kept) return;
 

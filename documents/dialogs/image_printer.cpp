@@ -11,8 +11,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <optional>
+
 #include "core/image_header.h"
 #include "core/path_utils.h"
+#include "documents/capture_variants.h"
 #include "documents/pdf_document.h"
 #include "documents/print_layout.h"
 #include "documents/target_name.h"
@@ -145,10 +148,17 @@ bool CImagePrinter::PrintPage(QPainter& painter, const QRect& page, const QStrin
     return true;
 }
 
-bool CImagePrinter::SaveAsPdf(const QString& path) {
+QString CImagePrinter::SaveAsPdf(const QString& path) {
     CPdfDocument document;
-    document.SetTargetName(path);
-    return document.WriteImages({path}) == 0;
+    document.SetTargetName(FreeFileName(PdfNameBeside(path)));
+    // Should the name be taken while the document is written, the next free
+    // one: another station's file of that name is not ours to replace.
+    std::optional<QString> written;
+    document.SetCommit([&](platform::AtomicFileTarget& file) {
+        written = CommitUnderFreeName(file, document.TargetName());
+        return written.has_value();
+    });
+    return document.WriteImages({path}) == 0 && written ? *written : QString();
 }
 
 QImage CImagePrinter::LoadImage(const QString& path) {

@@ -47,8 +47,10 @@ class CImagePrinter {
     bool PrintPage(QPainter& painter, const QRect& page, const QString& path);
 
     // Writes the image as a one-page PDF beside it: the file name's extension
-    // becomes ".pdf". False when nothing was written.
-    bool SaveAsPdf(const QString& path);
+    // becomes ".pdf" (PdfNameBeside). Nothing is replaced: a name that is
+    // taken, before or while the document is written, gives the next free
+    // one. The name written; empty when nothing was written.
+    QString SaveAsPdf(const QString& path);
 
     // "Print failure" in the language; empty for an unknown language.
     const QString& FailureText() const { return failureText_; }

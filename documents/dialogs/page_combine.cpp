@@ -2,7 +2,6 @@
 
 #include <tiffio.h>
 #include <QFile>
-#include <QFileInfo>
 
 #include "core/sys_settings.h"
 #include "documents/image_files.h"
@@ -26,43 +25,6 @@ int CountTiffPages(const QString& path) {
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
     return pages;
-}
-
-// Anything of that name, a dangling link too, keeps the name from us.
-bool NameTaken(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-// `path` when nothing has that name, else the first free of its name with
-// "_2", "_3", ... before the extension.
-QString FreeName(const QString& path) {
-    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype cut = dot > nameStart ? dot : path.size();
-    const QString extension = path.mid(cut);
-    return AvoidNameCollision(path.left(cut),
-                              [&](const QString& base) { return NameTaken(base + extension); }) +
-           extension;
-}
-
-// Gives the written document its name, or the next free one when the name is
-// taken meanwhile; the name it has, or nothing.
-std::optional<QString> CommitUnderFreeName(platform::AtomicFileTarget& file, const QString& name) {
-    constexpr int kAttempts = 100;  // each taken name was free a moment before
-    QString candidate = name;
-    for (int i = 0; i < kAttempts; ++i) {
-        switch (file.CommitAsNew(candidate)) {
-            case platform::AtomicFileTarget::NewNameCommit::Committed:
-                return candidate;
-            case platform::AtomicFileTarget::NewNameCommit::NameTaken:
-                candidate = FreeName(candidate);
-                break;
-            case platform::AtomicFileTarget::NewNameCommit::Failed:
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
 }
 
 // The pages go into a temporary file beside the target, which takes its name
@@ -121,7 +83,7 @@ std::optional<QString> CombinePages(int outputMode, const QString& target, const
     // A free name from the start: the temporary file then takes no other
     // file's mode. Should the name be taken while the document is written,
     // the commit moves on to the next free one.
-    const QString name = FreeName(CombinedFileName(outputMode, target));
+    const QString name = FreeFileName(CombinedFileName(outputMode, target));
     if (outputMode == kCombineToTiff) {
         return CombineToTiff(name, pages, types);
     }

@@ -190,8 +190,9 @@ void CShowImageDlg::OnBnClickedOk() {
     // The merged image is written on this thread.
     const platform::DurabilityDoubts doubts;
     // The name was chosen at the first capture; another program may have
-    // taken it since, and its file is not ours to replace.
-    mergedPath_ = saver.MergeImages(a, b, AvoidNameCollision(MergeBaseName), orientation_, 0);
+    // taken it since, or take it while the image is written, and its file is
+    // not ours to replace: the merged image then takes the next free name.
+    mergedPath_ = saver.MergeImages(a, b, MergeBaseName, orientation_, 0);
     emit MergedImagePath(mergedPath_);
     // The captures are the only copy until the merged file exists.
     if (mergedPath_.isEmpty() || !QFile::exists(mergedPath_)) {

@@ -5,6 +5,7 @@
 #include "tests/app/capture_fixture.h"
 #include "tests/app/started_window.h"
 #include "tests/support/case_name.h"
+#include "tests/support/durability_recorder.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/wait_until.h"
 #include "ui/image_tile.h"
@@ -262,6 +263,24 @@ TEST_F(HandoffTest, TheExampleClientPrintsTheNewestFile) {
     const test::ToolRun client = RunClient();
     EXPECT_EQ(client.exitCode, 0);
     EXPECT_EQ(client.output, newest + '\n');
+}
+
+// Another station took the name while the capture was written: the client
+// gets the file this capture wrote, never the other station's.
+TEST_F(HandoffTest, TheFileACaptureWroteUnderTheNextFreeNameIsHandedOver) {
+    ClientBlock block(mapName_, 256, 'x');
+    const QString taken = dlg_->GetSettings().SaveFolder + "/shared.jpg";
+    QByteArray path;
+    {
+        const test::NamesTakenAtCommit station({taken}, QByteArray("\xFF\xD8\xFF", 3));
+        path = Capture(QStringLiteral("shared"));
+        ASSERT_TRUE(station.Planted());
+    }
+    EXPECT_EQ(QFile::decodeName(path), dlg_->GetSettings().SaveFolder + "/shared_2.jpg");
+    EXPECT_EQ(Request(), 0);
+    EXPECT_EQ(QByteArray(block.Bytes().constData()), path);
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_TRUE(RepliesReach(1));
 }
 
 TEST_F(HandoffTest, TheExampleClientReportsAMissingMainWindow) {

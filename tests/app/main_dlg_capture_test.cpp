@@ -10,6 +10,7 @@
 #include "tests/platform/fake_v4l2_rig.h"
 #include "tests/support/barcode_symbols.h"
 #include "tests/support/case_name.h"
+#include "tests/support/durability_recorder.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/input_events.h"
 #include "ui/image_tile.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace orbisk {
@@ -110,6 +113,43 @@ TEST_F(CaptureTest, IndexAtItsMaximumStaysAndTheNextNamesTakeSuffixes) {
     EXPECT_EQ(dlg.ControlAs<QLineEdit>(IDC_INDEX_EDIT)->text(), "2147483647");
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
 }
+
+// Another station saving into the same shared folder with the same prefix
+// takes the capture's name after it was chosen: during the grab, or at the
+// last moment before the page takes its name. Its file stays as it was; the
+// capture takes the next free name, and the strip (which the image-path
+// hand-off reads) shows the file written.
+class TakenNameCaptureTest : public CaptureTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TakenNameCaptureTest, LeavesTheOtherFileAndTheStripFollows) {
+    const bool atCommit = GetParam();
+    COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/INDEX=5"));
+    const QString taken = SaveFolder() + "/IMG00005.jpg";
+    std::optional<test::NamesTakenAtCommit> station;
+    if (atCommit) {
+        station.emplace(QStringList{taken}, QByteArray("\xFF\xD8\xFF", 3));
+    } else {
+        cameras_.onGrab = [&] {
+            ASSERT_TRUE(test::WriteBytes(taken, test::NamesTakenAtCommit::Bytes()));
+        };
+    }
+
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    station.reset();
+
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(Saved(), (QStringList{"IMG00005.jpg", "IMG00005_2.jpg"}));
+    EXPECT_EQ(cv::imread(test::Encoded(SaveFolder() + "/IMG00005_2.jpg")).size(),
+              cv::Size(400, 300));
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), SaveFolder() + "/IMG00005_2.jpg");
+    EXPECT_EQ(dlg.StripCount(), 1);
+    EXPECT_EQ(dlg.GetSettings().INDEX, 6);
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TakenNameCaptureTest, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "at_commit" : "during_the_grab");
+});
 
 // A storage folder of a thousand characters below a file: the capture's
 // failure names it within a length that a message box lays out at once.

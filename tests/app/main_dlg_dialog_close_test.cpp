@@ -5,6 +5,7 @@
 #include "platform/window_messages.h"
 #include "tests/app/capture_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/durability_recorder.h"
 #include "tests/support/wait_until.h"
 #include "ui/image_tile.h"
 
@@ -65,6 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
                     // OK with one image only tells the operator, and Cancel follows.
                     MergeCloseCase{"one_image_cancelled", 1, false, 0}),
     [](const auto& info) { return test::CaseName(info.param.name); });
+
+// Another station takes the merged name while the merged image is written:
+// its file stays, and the strip shows the merged image under the next free
+// name.
+using MergeNameTakenTest = test::CaptureWindowTest;
+
+TEST_F(MergeNameTakenTest, AMergedNameTakenWhileWrittenLeavesTheOtherFile) {
+    COrbiskDlg& dlg = Start(QStringLiteral("OTHER/MERGE=TRUE\nOTHER/SRC=FALSE"));
+    dlg.OnCommand(IDC_CAPTURE);
+    dlg.OnCommand(IDC_CAPTURE);
+    QPointer<CShowImageDlg> merge = dlg.MergeDlg();
+    ASSERT_FALSE(merge.isNull());
+    const QString base = merge->MergeBaseName;
+    const QString taken = base + ".jpg";
+    {
+        const test::NamesTakenAtCommit station({taken});
+        merge->OnBnClickedOk();
+        ASSERT_TRUE(station.Planted());
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return merge.isNull() && dlg.StripCount() == 1; }));
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), base + "_2.jpg");
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_FALSE(dlg.Tiles()[0]->Picture().isNull());
+    EXPECT_EQ(Saved().size(), 2) << Saved().join(' ').toStdString();
+}
 
 using PageCloseTest = test::CaptureWindowTest;
 

@@ -7,6 +7,7 @@
 #include "documents/pdf_document.h"
 #include "tests/app/capture_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/durability_recorder.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "ui/image_tile.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -104,6 +106,28 @@ TEST_F(CaptureToPdfTest, AnImageWhosePdfCannotBeWrittenIsKeptWithItsTile) {
     EXPECT_TRUE(shown_[0].contains("IMG00001_00.jpg")) << shown_[0].toStdString();
     // The image holds the capture's name, so the next one must not reuse it.
     EXPECT_EQ(dlg.GetSettings().INDEX, 2);
+}
+
+// Another station's PDF takes the name while the PDF beside the image is
+// written: it stays, and the capture's PDF, which the strip shows, takes the
+// next free name.
+TEST_F(CaptureToPdfTest, APdfNameTakenWhileItIsWrittenGoesToTheNextFreeName) {
+    cameras_.cutOuts = {test::CutOut(400, 300, 1)};
+    COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/INDEX=4"));
+    const QString taken = SaveFolder() + "/IMG00004.pdf";
+    {
+        const test::NamesTakenAtCommit station({taken}, "%PDF-");
+        ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE_TO_PDF));
+        ASSERT_TRUE(station.Planted());
+    }
+
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(Saved(), (QStringList{"IMG00004.pdf", "IMG00004_2.pdf"}));
+    EXPECT_TRUE(IsWholePdf(SaveFolder() + "/IMG00004_2.pdf"));
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), SaveFolder() + "/IMG00004_2.pdf");
+    EXPECT_FALSE(dlg.Tiles()[0]->Picture().isNull());
+    EXPECT_EQ(dlg.GetSettings().INDEX, 5);
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
 }
 
 TEST_F(CaptureToPdfTest, WithOnePdfOnThePagesGoToTheCollectionInTheConfiguredLanguage) {
@@ -222,6 +246,7 @@ class RecognizeTextTest : public test::CaptureWindowTest {
             const cv::Mat page = cv::imread(path, cv::IMREAD_UNCHANGED);
             pageSize_ = page.size();
             pageChannels_ = page.channels();
+            if (whileRecognizing_) whileRecognizing_();
             return answer_;
         };
     }
@@ -230,6 +255,7 @@ class RecognizeTextTest : public test::CaptureWindowTest {
     cv::Size pageSize_;
     int pageChannels_ = 0;
     std::optional<std::string> answer_ = std::string("中文 text");
+    std::function<void()> whileRecognizing_;
 };
 
 TEST_F(RecognizeTextTest, TheTextGoesToAUtf8FileWithATextTile) {
@@ -250,6 +276,25 @@ TEST_F(RecognizeTextTest, TheTextGoesToAUtf8FileWithATextTile) {
     EXPECT_EQ(pageChannels_, 3);
     EXPECT_EQ(dlg.GetSettings().COLOR, 1);
     EXPECT_FALSE(QFile::exists(QFile::decodeName(paths_[0].c_str())));
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+}
+
+// Another station's capture takes the name while the page is recognised,
+// which takes seconds: its file stays, and the text, which the tile stands
+// for, takes the next free name.
+TEST_F(RecognizeTextTest, ANameTakenDuringTheRecognitionGoesToTheNextFreeName) {
+    COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/INDEX=9"));
+    const QString taken = SaveFolder() + "/IMG00009.txt";
+    whileRecognizing_ = [&] {
+        EXPECT_TRUE(test::WriteBytes(taken, test::NamesTakenAtCommit::Bytes()));
+    };
+
+    ASSERT_TRUE(dlg.OnCommand(IDC_RECOGNIZE_TEXT));
+
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(test::ReadBytes(SaveFolder() + "/IMG00009_2.txt"), QByteArray("中文 text"));
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), SaveFolder() + "/IMG00009_2.txt");
+    EXPECT_EQ(dlg.GetSettings().INDEX, 10);
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
 }
 
@@ -312,6 +357,24 @@ class RecordVideoTest : public test::CaptureWindowTest {
     int dialogs_ = 0;
     bool stillExisted_ = false;
 };
+
+// Another station's capture takes the name while the frame is grabbed: the
+// still, which goes after the recording, takes the next free name and
+// deletes nothing but itself.
+TEST_F(RecordVideoTest, TheStillLeavesAFileThatTookItsName) {
+    COrbiskDlg& dlg = Start();
+    const QString taken = SaveFolder() + "/IMG00000.jpg";
+    cameras_.onGrab = [&] {
+        ASSERT_TRUE(test::WriteBytes(taken, test::NamesTakenAtCommit::Bytes()));
+    };
+
+    ASSERT_TRUE(dlg.OnCommand(IDC_RECORD_VIDEO));
+
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(Saved(), (QStringList{"IMG00000.asf", "IMG00000.jpg"}));
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), SaveFolder() + "/IMG00000.asf");
+    EXPECT_FALSE(dlg.Tiles()[0]->Picture().isNull()) << "the still shows the recording";
+}
 
 TEST_F(RecordVideoTest, ARecordingGetsTheStillAsItsTileAndOneIndexStep) {
     COrbiskDlg& dlg = Start();
@@ -478,16 +541,19 @@ INSTANTIATE_TEST_SUITE_P(Commands, NoPictureTest,
                                                        IDC_CAPTURE, true}),
                          [](const auto& info) { return test::CaseName(info.param.name); });
 
-TEST(RecognizedTextFileTest, IsUtf8WithoutAMarkAndReplacesAnExistingFile) {
+TEST(RecognizedTextFileTest, IsUtf8WithoutAMarkAndLeavesAnExistingFile) {
     test::TempDir dir;
     const QString path = dir.File(QStringLiteral("page.txt"));
-    ASSERT_TRUE(test::WriteBytes(path, QByteArray(100, 'x')));
     // Three bytes a character: more than two bytes a character plus one.
     const QByteArray cjk = QByteArray("汉字汉字汉字");
-    ASSERT_TRUE(WriteRecognizedText(path, cjk));
+    EXPECT_EQ(WriteRecognizedText(dir.File("page"), cjk), path);
     EXPECT_EQ(test::ReadBytes(path), cjk);
-    // A folder where the file should be.
-    EXPECT_FALSE(WriteRecognizedText(dir.Path(), cjk));
+    // A file of that name is another capture's: the text takes the next name.
+    EXPECT_EQ(WriteRecognizedText(dir.File("page"), "words"), dir.File("page_2.txt"));
+    EXPECT_EQ(test::ReadBytes(path), cjk);
+    EXPECT_EQ(test::ReadBytes(dir.File("page_2.txt")), "words");
+    // A folder that cannot be made.
+    EXPECT_FALSE(WriteRecognizedText(path + "/page", cjk));
 }
 
 TEST(PdfNameBesideTest, ReplacesTheLastExtension) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <ostream>
+
 namespace orbisk {
 namespace {
 
@@ -169,6 +171,58 @@ TEST(AvoidNameCollisionTest, UsesTheGivenTest) {
               "a/b_3");
     EXPECT_EQ(AvoidNameCollision("a/c", [&](const QString& n) { return taken.contains(n); }),
               "a/c");
+}
+
+// A name found taken goes on in the numbering that gave it: one rule for the
+// names chosen early and the names taken while the file was written.
+struct NextNameCase {
+    const char* label;
+    const char* name;
+    QStringList taken;
+    const char* next;
+};
+
+void PrintTo(const NextNameCase& c, std::ostream* os) { *os << c.label; }
+
+class NextFreeNameTest : public ::testing::TestWithParam<NextNameCase> {};
+
+TEST_P(NextFreeNameTest, ContinuesTheNumberingOfTheName) {
+    const NextNameCase& c = GetParam();
+    const auto taken = [&](const QString& n) { return c.taken.contains(n); };
+    EXPECT_EQ(NextFreeName(c.name, taken), c.next);
+    // A name chosen free and taken since is numbered the same way.
+    QStringList alsoTaken = c.taken;
+    alsoTaken.append(c.name);
+    EXPECT_EQ(AvoidNameCollision(c.name, [&](const QString& n) { return alsoTaken.contains(n); }),
+              c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NextFreeNameTest,
+    ::testing::Values(
+        NextNameCase{"unnumbered", "/s/Doc", {}, "/s/Doc_2"},
+        NextNameCase{"numbered_goes_on", "/s/Doc_2", {"/s/Doc"}, "/s/Doc_3"},
+        NextNameCase{
+            "skips_taken_numbers", "/s/Doc_2", {"/s/Doc", "/s/Doc_3", "/s/Doc_4"}, "/s/Doc_5"},
+        NextNameCase{"never_lower", "/s/Doc_7", {"/s/Doc"}, "/s/Doc_8"},
+        NextNameCase{
+            "a_number_with_a_free_root_is_a_name", "/s/Invoice_2024", {}, "/s/Invoice_2024_2"},
+        NextNameCase{"page_number_is_no_count", "/s/IMG00001_00", {}, "/s/IMG00001_00_2"},
+        NextNameCase{"leading_zero_is_no_count", "/s/IMG_00005", {}, "/s/IMG_00005_2"},
+        NextNameCase{"one_is_no_count", "/s/Doc_1", {}, "/s/Doc_1_2"},
+        NextNameCase{"letters_are_no_count", "/s/Doc_2a", {}, "/s/Doc_2a_2"},
+        NextNameCase{"underscore_in_the_folder", "/s_3/Doc", {}, "/s_3/Doc_2"},
+        NextNameCase{"underscore_starts_the_name", "/s/_3", {}, "/s/_3_2"},
+        NextNameCase{"number_too_large", "/s/Doc_99999999999", {}, "/s/Doc_99999999999_2"}),
+    [](const auto& info) { return test::CaseName(info.param.label); });
+
+TEST_F(NamingTest, ACaptureNameTakenTwiceGoesOnWithTheNextNumber) {
+    settings.TypeofImageName = int(NamingRule::Asked);
+    Touch("Doc.jpg");
+    const QString first = settings.MakeFileName([](int) { return std::optional<QString>("Doc"); });
+    EXPECT_EQ(QFileInfo(first).fileName(), "Doc_2");
+    Touch("Doc_2.pdf");
+    EXPECT_EQ(QFileInfo(NextFreeName(first)).fileName(), "Doc_3");
 }
 
 struct WatermarkCase {

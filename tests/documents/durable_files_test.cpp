@@ -133,8 +133,7 @@ const test::DurableWriterCase kWriters[] = {
      }},
     {"RecognisedText",
      [](const test::TempDir& dir) {
-         return WriteRecognizedText(dir.File("page.txt"), "words") ? dir.File("page.txt")
-                                                                   : QString();
+         return WriteRecognizedText(dir.File("page"), "words").value_or(QString());
      }},
     {"SettingsFile",
      [](const test::TempDir& dir) {

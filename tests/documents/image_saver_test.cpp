@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "documents/image_saver.h"
 #include "tests/support/barcode_symbols.h"
 #include "tests/support/case_name.h"
+#include "tests/support/durability_recorder.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scene_generator.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unusable_names.h"
@@ -179,16 +182,114 @@ TEST_F(SaverTest, BlackAndWhiteDefaultFormatIsOneGroup4Page) {
     TIFFClose(tiff);
 }
 
-TEST_F(SaverTest, GifReplacesAnOlderFileOfItsName) {
+TEST_F(SaverTest, GifLeavesAnOlderFileOfItsNameAndNoJpeg) {
     settings.IMG_FORMAT = int(ImageFormat::Gif);
     ASSERT_TRUE(WriteBytes(Base() + ".GIF", "old"));
     CImageSaver saver = MakeSaver();
     QStringList written;
     saver.SaveImages({PaperPage()}, Base(), written);
-    EXPECT_EQ(written, QStringList{Base() + ".GIF"});
-    EXPECT_TRUE(ReadBytes(Base() + ".GIF").startsWith(kJpegMagic));
-    EXPECT_FALSE(QFileInfo::exists(Base() + ".jpg"));
+    EXPECT_EQ(written, QStringList{Base("IMG00012_2.GIF")});
+    EXPECT_EQ(ReadBytes(Base() + ".GIF"), "old");
+    EXPECT_TRUE(ReadBytes(Base("IMG00012_2.GIF")).startsWith(kJpegMagic));
+    EXPECT_EQ(Entries(dir.Path()), (QStringList{"IMG00012.GIF", "IMG00012_2.GIF"}));
 }
+
+// --- Names taken meanwhile -----------------------------------------------------
+
+// Another station saving into the same folder with the same prefix takes the
+// capture's name after it was chosen: while the pages are written, or at the
+// last moment before they take their names. Its file stays as it was, and
+// every file of the capture, its barcode text too, takes the next free base
+// name together.
+struct TakenMeanwhileCase {
+    const char* label;
+    int format;
+    int colour;
+    int pages;
+    const char* taken;  // the other station's file
+    bool atCommit;      // else while the pages are written
+    QStringList expected;
+};
+
+void PrintTo(const TakenMeanwhileCase& c, std::ostream* os) { *os << c.label; }
+
+class TakenMeanwhileTest : public SaverTest,
+                           public ::testing::WithParamInterface<TakenMeanwhileCase> {};
+
+TEST_P(TakenMeanwhileTest, TheOtherFileStaysAndTheCaptureMovesOnWhole) {
+    const TakenMeanwhileCase& c = GetParam();
+    settings.IMG_FORMAT = c.format;
+    settings.COLOR = c.colour;
+    settings.RECOGNIZE = 1;
+    settings.BARCODETOFILE = 1;
+    std::vector<cv::Mat> pages{QrPage("ABC")};
+    pages.resize(std::size_t(c.pages), PaperPage());
+    CImageSaver saver = MakeSaver();
+    QStringList written;
+    if (c.atCommit) {
+        const test::NamesTakenAtCommit station({Base(c.taken)});
+        saver.SaveImages(pages, Base(), written);
+        ASSERT_TRUE(station.Planted());
+    } else {
+        // The barcodes are read after the name was chosen and before the
+        // pages are written.
+        ASSERT_TRUE(WriteBytes(Base(c.taken), test::NamesTakenAtCommit::Bytes()));
+        saver.SaveImages(pages, Base(), written);
+    }
+
+    QStringList files;
+    for (const QString& leaf : c.expected) files.append(Base(leaf));
+    EXPECT_EQ(written, files);
+    EXPECT_EQ(ReadBytes(Base(c.taken)), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(ReadBytes(Base("IMG00012_2.txt")), R"({"Code":[{"QR-Code":"ABC"}]})");
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].first,
+              "Barcode/QR-code saved in " + Base("IMG00012_2.txt") + " !");
+    EXPECT_TRUE(notifier.failures.isEmpty()) << notifier.failures.join(' ').toStdString();
+    QStringList all = c.expected;
+    all << c.taken << "IMG00012_2.txt";
+    all.sort();
+    EXPECT_EQ(Entries(dir.Path()), all) << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, TakenMeanwhileTest,
+    ::testing::Values(TakenMeanwhileCase{"page_at_commit",
+                                         int(ImageFormat::Default),
+                                         int(ColourMode::Colour),
+                                         1,
+                                         "IMG00012.jpg",
+                                         true,
+                                         {"IMG00012_2.jpg"}},
+                      TakenMeanwhileCase{"pages_at_commit",
+                                         int(ImageFormat::Png),
+                                         int(ColourMode::Colour),
+                                         2,
+                                         "IMG00012_00.PNG",
+                                         true,
+                                         {"IMG00012_2_00.PNG", "IMG00012_2_01.PNG"}},
+                      TakenMeanwhileCase{"bilevel_page_at_commit",
+                                         int(ImageFormat::Default),
+                                         int(ColourMode::BlackAndWhite),
+                                         1,
+                                         "IMG00012.tif",
+                                         true,
+                                         {"IMG00012_2.tif"}},
+                      TakenMeanwhileCase{"text_name_while_written",
+                                         int(ImageFormat::Jpg),
+                                         int(ColourMode::Colour),
+                                         2,
+                                         "IMG00012.txt",
+                                         false,
+                                         {"IMG00012_2_00.jpg", "IMG00012_2_01.jpg"}},
+                      TakenMeanwhileCase{"other_format_while_written",
+                                         int(ImageFormat::Bmp),
+                                         int(ColourMode::Colour),
+                                         1,
+                                         "IMG00012.jpg",
+                                         false,
+                                         {"IMG00012_2.BMP"}}),
+    [](const auto& info) { return test::CaseName(info.param.label); });
 
 // A folder path under a regular file cannot be created, even by root.
 class UnwritableTargetTest : public SaverTest,
@@ -568,6 +669,8 @@ TEST_F(SaverTest, TextWithoutACodeIsNotReadAsOne) {
         ASSERT_EQ(notifier.messages.size(), 1u);
         EXPECT_EQ(notifier.messages[0].first, QString(kNotRecognisedText));
         EXPECT_FALSE(QFileInfo::exists(Base("IMG00012.txt")));
+        // The next turn is a capture of the same name again.
+        ASSERT_TRUE(QFile::remove(Base("IMG00012.jpg")));
     }
 }
 
@@ -633,14 +736,34 @@ TEST_F(SaverTest, BarcodeTextFileHoldsTheJsonAndTheImageKeepsTheBaseName) {
 TEST_F(SaverTest, BarcodeTextFileThatCannotBeWrittenIsReported) {
     settings.RECOGNIZE = 1;
     settings.BARCODETOFILE = 1;
-    ASSERT_TRUE(QDir().mkpath(Base("IMG00012.txt")));  // a folder in the way
-    const QStringList written = Capture(QrPage("ABC"), Base());
+    QStringList written;
+    {
+        // A full disk: neither the text nor the page can be written.
+        const test::FileSizeLimit fullDisk(8);
+        written = Capture(QrPage("ABC"), Base());
+    }
 
-    EXPECT_EQ(written, QStringList{Base("IMG00012.jpg")});
+    EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+    EXPECT_EQ(notifier.failures, QStringList{Base("IMG00012.jpg")});
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].first,
               "Barcode/QR-code could not be saved in " + Base("IMG00012.txt") + " !");
     EXPECT_EQ(notifier.messages[0].second, SaverIcon::Stop);
+    EXPECT_TRUE(Entries(dir.Path()).isEmpty()) << Entries(dir.Path()).join(' ').toStdString();
+}
+
+// A folder that has the text file's name: the capture is another's name, so
+// the text and the page take the next one together.
+TEST_F(SaverTest, AFolderInTheWayOfTheBarcodeTextMovesTheCaptureOn) {
+    settings.RECOGNIZE = 1;
+    settings.BARCODETOFILE = 1;
+    ASSERT_TRUE(QDir().mkpath(Base("IMG00012.txt")));
+    const QStringList written = Capture(QrPage("ABC"), Base());
+
+    EXPECT_EQ(written, QStringList{Base("IMG00012_2.jpg")});
+    EXPECT_EQ(ReadBytes(Base("IMG00012_2.txt")), R"({"Code":[{"QR-Code":"ABC"}]})");
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].second, SaverIcon::Information);
 }
 
 TEST(SaverTextsTest, EveryLanguageHasItsTextsAndOthersNone) {

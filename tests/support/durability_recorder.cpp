@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace orbisk::test {
 
 DurabilityRecorder::DurabilityRecorder() { platform::SetDurabilityObserver(this); }
@@ -76,6 +78,23 @@ testing::AssertionResult DurabilityRecorder::Check(const QString& path, bool fol
     return testing::AssertionFailure()
            << file.toStdString()
            << " was neither synced nor renamed into place; steps:" << steps().toStdString();
+}
+
+NamesTakenAtCommit::NamesTakenAtCommit(QStringList names, QByteArray startingWith)
+    : names_(std::move(names)), startingWith_(std::move(startingWith)) {
+    platform::SetDurabilityObserver(this);
+}
+
+NamesTakenAtCommit::~NamesTakenAtCommit() { platform::SetDurabilityObserver(nullptr); }
+
+void NamesTakenAtCommit::DataSynced(const QString& file) {
+    if (planted_ || !ReadBytes(file).startsWith(startingWith_)) {
+        return;
+    }
+    planted_ = true;
+    for (const QString& name : names_) {
+        EXPECT_TRUE(WriteBytes(name, Bytes())) << name.toStdString();
+    }
 }
 
 testing::AssertionResult WritesDurably(const DurableWriterCase& writer) {

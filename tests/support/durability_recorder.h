@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -43,6 +45,31 @@ class DurabilityRecorder : public platform::DurabilityObserver {
     };
     mutable std::mutex lock_;
     std::vector<Step> steps_;
+};
+
+// Another station saving into the same folder, at the worst moment: when a
+// writer has synced the data of a new file and is about to give it its name,
+// the station's files appear under `names` (once, at the first such file
+// whose bytes begin with `startingWith`; any file when that is empty).
+class NamesTakenAtCommit : public platform::DurabilityObserver {
+  public:
+    explicit NamesTakenAtCommit(QStringList names, QByteArray startingWith = {});
+    ~NamesTakenAtCommit();
+    NamesTakenAtCommit(const NamesTakenAtCommit&) = delete;
+    NamesTakenAtCommit& operator=(const NamesTakenAtCommit&) = delete;
+
+    void DataSynced(const QString& file) override;
+    void Renamed(const QString&, const QString&) override {}
+    void FolderSynced(const QString&) override {}
+
+    // What every planted file holds.
+    static QByteArray Bytes() { return "another station's file"; }
+    bool Planted() const { return planted_; }
+
+  private:
+    const QStringList names_;
+    const QByteArray startingWith_;
+    std::atomic<bool> planted_ = false;
 };
 
 // One writer of a file the operator is told about, for tables of them: it

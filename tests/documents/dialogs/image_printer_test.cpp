@@ -311,18 +311,18 @@ TEST_F(ImagePrinterTest, OnePagePdfBesideTheImageCutsOnlyTheFileName) {
     ASSERT_TRUE(QDir(dir_.Path()).mkdir("my.scans"));
     const QString jpeg = BlackImage("my.scans/IMG00001.jpg", 120, 80);
     CImagePrinter printer(2, LogFolder());
-    ASSERT_TRUE(printer.SaveAsPdf(jpeg));
+    ASSERT_EQ(printer.SaveAsPdf(jpeg), dir_.File("my.scans/IMG00001.pdf"));
     EXPECT_EQ(PageCount(dir_.File("my.scans/IMG00001.pdf")), 1);
     EXPECT_TRUE(test::PassesQpdfCheck(dir_.File("my.scans/IMG00001.pdf")));
 
     const QString bare = dir_.File("my.scans/page");
     ASSERT_TRUE(QFile::copy(jpeg, bare));
-    ASSERT_TRUE(printer.SaveAsPdf(bare));
+    ASSERT_EQ(printer.SaveAsPdf(bare), dir_.File("my.scans/page.pdf"));
     EXPECT_EQ(PageCount(dir_.File("my.scans/page.pdf")), 1);
     EXPECT_TRUE(test::PassesQpdfCheck(dir_.File("my.scans/page.pdf")));
     EXPECT_FALSE(QFile::exists(dir_.File("my.pdf")));
 
-    EXPECT_FALSE(printer.SaveAsPdf(dir_.File("missing.jpg")));
+    EXPECT_TRUE(printer.SaveAsPdf(dir_.File("missing.jpg")).isEmpty());
     EXPECT_FALSE(QFile::exists(dir_.File("missing.pdf")));
 }
 

@@ -19,6 +19,7 @@
 #include "documents/bilevel_tiff_writer.h"
 #include "documents/tiff_writer.h"
 #include "tests/support/case_name.h"
+#include "tests/support/durability_recorder.h"
 #include "tests/support/file_system_stand_in.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/outside_tool.h"
@@ -183,6 +184,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TakenNameCase{"pdf", kCombineToPdf, "batch.pdf", {}, "batch_2.pdf"},
                     TakenNameCase{"tif", kCombineToTiff, "batch.tif", {}, "batch_2.tif"}),
     [](const auto& info) { return test::CaseName(info.param.name); });
+
+// The name chosen free is taken again while the document is written: the
+// document goes on to the next number of the name, not a number of a number.
+class TakenAgainTest : public testing::TestWithParam<int> {};
+
+TEST_P(TakenAgainTest, TheDocumentTakesTheNextNumber) {
+    const int mode = GetParam();
+    TempDir dir;
+    const QString extension = mode == kCombineToPdf ? ".pdf" : ".tif";
+    ASSERT_TRUE(WriteBytes(dir.File("Doc" + extension), "another program's file"));
+    const QStringList pages = ThreePages(dir);
+    std::optional<QString> written;
+    {
+        const test::NamesTakenAtCommit station({dir.File("Doc_2" + extension)});
+        written = CombinePages(mode, dir.File("Doc.tif"), pages, kThreeTypes);
+        ASSERT_TRUE(station.Planted());
+    }
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, dir.File("Doc_3" + extension));
+    EXPECT_EQ(RunOutsideTool(mode == kCombineToPdf ? "pdfinfo" : "tiffinfo", {*written}).exitCode,
+              0);
+    EXPECT_EQ(ReadBytes(dir.File("Doc_2" + extension)), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(ReadBytes(dir.File("Doc" + extension)), "another program's file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TakenAgainTest, testing::Values(kCombineToPdf, kCombineToTiff),
+                         [](const auto& info) {
+                             return std::string(info.param == kCombineToPdf ? "pdf" : "tif");
+                         });
 
 // A page that cannot be read or written fails the whole document: no file,
 // or the older file as it was.

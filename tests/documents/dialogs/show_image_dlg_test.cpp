@@ -26,6 +26,7 @@
 #include "documents/dialogs/merge_layout.h"
 #include "platform/window_messages.h"
 #include "tests/support/case_name.h"
+#include "tests/support/durability_recorder.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/file_system_stand_in.h"
 #include "tests/support/outside_tool.h"
@@ -314,6 +315,26 @@ TEST_F(ShowImageDlgTest, AFileThatTookTheMergedNameMeanwhileStays) {
     EXPECT_EQ(log_.mergedPaths, QStringList{dir_.File("merged_2.jpg")});
     EXPECT_EQ(test::ReadBytes(dir_.File("merged.jpg")), "another program's file");
     EXPECT_FALSE(cv::imread(Encoded(dir_.File("merged_2.jpg"))).empty());
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+}
+
+// Another station takes the merged name while the image is being written:
+// its file stays, and the merged image, reported to the owner, takes the next
+// free name.
+TEST_P(MergeModeTest, AFileThatTakesTheMergedNameWhileItIsWrittenStays) {
+    Open(2, GetParam().colourMode);
+    AddTwo();
+    const QString taken = dir_.File("merged") + GetParam().extension;
+    const QString next = dir_.File("merged_2") + GetParam().extension;
+    {
+        const test::NamesTakenAtCommit station({taken});
+        dialog_->OnBnClickedOk();
+        ASSERT_TRUE(station.Planted());
+    }
+    EXPECT_EQ(log_.mergedPaths, QStringList{next});
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(cv::imread(Encoded(next), cv::IMREAD_UNCHANGED).rows, 130);
+    EXPECT_FALSE(QFile::exists(a_)) << "merged, so the sources go";
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
 }
 

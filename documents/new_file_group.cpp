@@ -1,0 +1,102 @@
+#include "documents/new_file_group.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "documents/target_name.h"
+#include "platform/atomic_file.h"
+
+namespace orbisk {
+namespace {
+
+// Every byte checked as written: a short write on a full disk is a failure.
+bool WriteAll(const QString& file, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+NewFileGroup::NewFileGroup(const QString& base, BaseNameTaken taken)
+    : base_(base), taken_(std::move(taken)) {}
+
+NewFileGroup::~NewFileGroup() = default;
+
+bool NewFileGroup::Write(const QString& ending,
+                         const std::function<bool(const QString& file)>& write) {
+    if (committed_) {
+        return false;
+    }
+    // Not even the temporary file takes its cue from a file of that name (its
+    // mode, or a refusal).
+    while (NameTaken(base_ + ending)) {
+        base_ = NextFreeName(base_, taken_);
+    }
+    auto target = std::make_unique<platform::AtomicFileTarget>(base_ + ending);
+    if (!target->IsValid() || !write(target->TempPath())) {
+        return false;
+    }
+    files_.push_back({ending, std::move(target), QString()});
+    return true;
+}
+
+bool NewFileGroup::Write(const QString& ending, const QByteArray& bytes) {
+    return Write(ending, [&bytes](const QString& file) { return WriteAll(file, bytes); });
+}
+
+QStringList NewFileGroup::Commit() {
+    if (committed_) {
+        return {};
+    }
+    committed_ = true;
+    // The files were written under a name chosen before; another station's
+    // capture of that base name, in any format, may have come meanwhile.
+    if (!files_.empty()) {
+        base_ = AvoidNameCollision(base_, taken_);
+    }
+    QStringList lost;
+    for (File& file : files_) {
+        const std::optional<QString> name =
+            CommitAsNewFile(*file.target, base_, file.ending, taken_);
+        if (name) {
+            file.name = *name;
+        } else {
+            lost.append(base_ + file.ending);
+        }
+    }
+    return lost;
+}
+
+QString NewFileGroup::NameOf(const QString& ending) const {
+    for (const File& file : files_) {
+        if (file.ending == ending) {
+            return file.name;
+        }
+    }
+    return QString();
+}
+
+}  // namespace orbisk
