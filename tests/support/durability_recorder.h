@@ -13,7 +13,8 @@
 
 namespace orbisk::test {
 
-// Records the durability steps of every write (from any thread) while it lives.
+// Records the durability steps of every write (from any thread) while it
+// lives; the observer before it comes back after.
 class DurabilityRecorder : public platform::DurabilityObserver {
   public:
     DurabilityRecorder();
@@ -36,6 +37,7 @@ class DurabilityRecorder : public platform::DurabilityObserver {
         QString path;
         QString to;  // of a rename
     };
+    platform::DurabilityObserver* previous_;
     mutable std::mutex lock_;
     std::vector<Step> steps_;
 };

@@ -23,6 +23,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
+#include "tests/support/signal_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace orbisk {
@@ -74,6 +75,8 @@ class ImagePrinterTest : public testing::Test {
 
     TempDir dir_;
     QString previous_;
+    // The first printer ignores SIGPIPE for the process.
+    test::SignalGuard brokenPipe_{SIGPIPE};
     QStringList messages_;
 };
 
