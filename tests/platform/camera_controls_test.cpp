@@ -47,7 +47,7 @@ class SimulatedControls : public testing::Test {
         return v;
     }
     // The controls set go back to their defaults once the device is gone.
-    const test::SimulatedCameraReset reset_;
+    test::SimulatedCameraReset reset_;
     std::unique_ptr<CaptureDevice> device_;
 };
 

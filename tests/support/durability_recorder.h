@@ -15,7 +15,7 @@ namespace orbisk::test {
 
 // Records the durability steps of every write (from any thread) while it
 // lives; the observer before it comes back after.
-class DurabilityRecorder : public platform::DurabilityObserver {
+class DurabilityRecorder final : public platform::DurabilityObserver {
   public:
     DurabilityRecorder();
     ~DurabilityRecorder();
