@@ -4,6 +4,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orbisk {
 namespace {
 
@@ -65,18 +67,19 @@ QHash<int, QImage>& Registry() {
 }  // namespace
 
 QImage LoadBitmapResource(int id) {
-    auto& registry = Registry();
-    auto it = registry.find(id);
-    if (it == registry.end()) {
-        if (id == kEmptyPictureBitmap) {
-            it = registry.insert(id, DrawEmptyPicture());
-        } else if (id == kTextPageBitmap) {
-            it = registry.insert(id, DrawTextPage());
-        } else {
-            return QImage();
-        }
+    const auto& registry = Registry();
+    if (const auto it = registry.constFind(id); it != registry.constEnd()) return *it;
+    // The placeholders are the same whoever asks first: they are no part of
+    // the registry, which holds only what was registered.
+    if (id == kEmptyPictureBitmap) {
+        static const QImage empty = DrawEmptyPicture();
+        return empty;
     }
-    return *it;
+    if (id == kTextPageBitmap) {
+        static const QImage page = DrawTextPage();
+        return page;
+    }
+    return QImage();
 }
 
 void RegisterBitmapResource(int id, const QImage& image) {
@@ -85,6 +88,12 @@ void RegisterBitmapResource(int id, const QImage& image) {
     } else {
         Registry().insert(id, image.convertToFormat(QImage::Format_RGB888));
     }
+}
+
+QList<int> RegisteredBitmapResources() {
+    QList<int> ids = Registry().keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 }  // namespace orbisk

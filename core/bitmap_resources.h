@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 
 namespace orbisk {
 
@@ -15,5 +16,9 @@ QImage LoadBitmapResource(int id);
 
 // Makes `image` the bitmap with that number (a null image removes it).
 void RegisterBitmapResource(int id, const QImage& image);
+
+// The numbers registered, in order (not the placeholders, drawn on use):
+// tests put back what they registered.
+QList<int> RegisteredBitmapResources();
 
 }  // namespace orbisk

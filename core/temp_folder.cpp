@@ -39,4 +39,6 @@ QString PrepareTempFolder() {
 
 QString TempFolder() { return StoredTempFolder(); }
 
+void RestoreTempFolder(const QString& folder) { StoredTempFolder() = folder; }
+
 }  // namespace orbisk

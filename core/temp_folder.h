@@ -15,4 +15,8 @@ QString PrepareTempFolder();
 // The folder the last PrepareTempFolder made; empty before, or when it failed.
 QString TempFolder();
 
+// Makes TempFolder() answer `folder` again, an answer it gave before: tests
+// put back what their PrepareTempFolder changed (the current folder too).
+void RestoreTempFolder(const QString& folder);
+
 }  // namespace orbisk

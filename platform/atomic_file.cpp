@@ -391,4 +391,6 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     return ok && target.Commit();
 }
 
+DurabilityObserver* CurrentDurabilityObserver() { return observer.load(); }
+
 }  // namespace orbisk::platform

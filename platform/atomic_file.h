@@ -131,4 +131,7 @@ bool SyncWrittenFile(const QString& path);
 // it on the disk. On failure the old file is intact.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The observer SetDurabilityObserver set last; tests put it back.
+DurabilityObserver* CurrentDurabilityObserver();
+
 }  // namespace orbisk::platform

@@ -605,6 +605,37 @@ long SimulatedCamera::FramesDelivered(const std::string& productId) {
     return d ? d->delivered : 0;
 }
 
+std::string SimulatedCamera::ChangesFromDefaults() {
+    const Hub defaults;
+    Hub& hub = TheHub();
+    std::lock_guard l(hub.lock);
+    std::string changes;
+    const auto add = [&](const std::string& change) {
+        changes += (changes.empty() ? "" : "; ") + change;
+    };
+    if (hub.fps != defaults.fps) add("frame rate " + std::to_string(hub.fps));
+    if (hub.pageClock) add("a page clock set");
+    if (hub.devices.size() != defaults.devices.size()) add("other devices");
+    for (std::size_t i = 0; i < std::min(hub.devices.size(), defaults.devices.size()); ++i) {
+        const SimDevice& now = *hub.devices[i];
+        const SimDevice& before = *defaults.devices[i];
+        const std::string name = "device " + now.info.productId;
+        if (now.info.productId != before.info.productId) add(name + " in place of another");
+        if (now.plugged != before.plugged) add(name + (now.plugged ? " plugged" : " unplugged"));
+        if (now.formats != before.formats) add(name + " offers other formats");
+        for (const auto& [id, value] : now.values) {
+            const auto it = before.values.find(id);
+            if (it == before.values.end() || it->second != value) {
+                add(name + " control " + std::to_string(id) + " at " + std::to_string(value));
+            }
+        }
+        if (!now.queued.empty()) {
+            add(name + " " + std::to_string(now.queued.size()) + " frames queued");
+        }
+    }
+    return changes;
+}
+
 std::vector<CaptureFormat> SimulatedCamera::DefaultDocumentFormats() {
     static const std::pair<int, int> sizes[] = {
         {640, 480},   {800, 600},   {1024, 768},  {1280, 720},  {1280, 960},

@@ -57,6 +57,9 @@ class SimulatedCamera {
     static void SetFormats(const std::string& productId, std::vector<CaptureFormat> formats);
     // Frames delivered by the device's streams so far.
     static long FramesDelivered(const std::string& productId);
+    // What differs from the state Reset gives ("" for nothing), in words:
+    // tests check that they left the camera as they found it.
+    static std::string ChangesFromDefaults();
 
     // The document camera's sizes, 640x480 up to 3264x2448.
     static std::vector<CaptureFormat> DefaultDocumentFormats();

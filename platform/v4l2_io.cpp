@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 namespace orbisk::platform {
 namespace {
@@ -59,9 +60,9 @@ std::unique_ptr<V4l2Node> OpenV4l2Node(const std::string& path, int& error) {
     return std::make_unique<SystemNode>(fd);
 }
 
-void SetV4l2NodeOpenerForTesting(V4l2NodeOpener opener) {
+V4l2NodeOpener SetV4l2NodeOpenerForTesting(V4l2NodeOpener opener) {
     std::lock_guard lock(g_openerLock);
-    g_testOpener = std::move(opener);
+    return std::exchange(g_testOpener, std::move(opener));
 }
 
 }  // namespace orbisk::platform

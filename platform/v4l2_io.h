@@ -29,9 +29,10 @@ class V4l2Node {
 // failure in `error`, when it can't be opened.
 std::unique_ptr<V4l2Node> OpenV4l2Node(const std::string& path, int& error);
 
-// Replaces how nodes are opened (nullptr restores the system's). Tests only.
+// Replaces how nodes are opened (nullptr restores the system's); returns the
+// opener it replaced. Tests only.
 using V4l2NodeOpener =
     std::function<std::unique_ptr<V4l2Node>(const std::string& path, int& error)>;
-void SetV4l2NodeOpenerForTesting(V4l2NodeOpener opener);
+V4l2NodeOpener SetV4l2NodeOpenerForTesting(V4l2NodeOpener opener);
 
 }  // namespace orbisk::platform

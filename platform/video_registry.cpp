@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace orbisk::platform {
 namespace {
@@ -173,9 +174,9 @@ VideoRegistry& ActiveVideoRegistry() {
     return udevRegistry;
 }
 
-void SetVideoRegistryForTesting(std::shared_ptr<VideoRegistry> registry) {
+std::shared_ptr<VideoRegistry> SetVideoRegistryForTesting(std::shared_ptr<VideoRegistry> registry) {
     std::lock_guard lock(g_registryLock);
-    g_testRegistry = std::move(registry);
+    return std::exchange(g_testRegistry, std::move(registry));
 }
 
 }  // namespace orbisk::platform

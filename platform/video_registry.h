@@ -62,8 +62,9 @@ class UdevVideoRegistry : public VideoRegistry {
 // The registry in use: a test's override, else the simulated camera's when
 // ORBISK_CAMERA=simulated, else udev's.
 VideoRegistry& ActiveVideoRegistry();
-// Replaces the registry in use (nullptr restores the default). Tests only.
-void SetVideoRegistryForTesting(std::shared_ptr<VideoRegistry> registry);
+// Replaces the registry in use (nullptr restores the default); returns the
+// one it replaced. Tests only.
+std::shared_ptr<VideoRegistry> SetVideoRegistryForTesting(std::shared_ptr<VideoRegistry> registry);
 
 // True when the environment asks for the simulated camera.
 bool SimulatedCameraRequested();

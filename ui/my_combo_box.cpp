@@ -9,8 +9,6 @@
 
 namespace orbisk {
 
-int CMyComboBox::s_nLastGood = 0;
-
 CMyComboBox::CMyComboBox(QWidget* parent) : QComboBox(parent) {
     // A wheel passing over the box must not take the focus, and with it the
     // prefix.
@@ -46,22 +44,22 @@ void CMyComboBox::Fill(const QString& prefixList, const QString& prefix) {
     SetItems(items);
     Select(found);
     m_strCurrent = prefix;
-    s_nLastGood = found;
+    m_nLastGood = found;
 }
 
 int CMyComboBox::OnSelEndOk() {
     const int sel = currentIndex();
     if (sel >= 0 && sel == count() - 1) {
-        Select(s_nLastGood);
+        Select(m_nLastGood);
         const std::optional<QStringList> edited = editor_ ? editor_() : std::nullopt;
         if (edited) {
             SetItems(*edited);
             // The old index may be past the new list, or no prefix was selected.
-            if (s_nLastGood < 0 || s_nLastGood > count() - 2) s_nLastGood = 0;
-            Select(s_nLastGood);
+            if (m_nLastGood < 0 || m_nLastGood > count() - 2) m_nLastGood = 0;
+            Select(m_nLastGood);
         }
     } else {
-        s_nLastGood = sel;
+        m_nLastGood = sel;
     }
     // With nothing selected the prefix in use stays.
     if (currentIndex() >= 0 && currentText() != m_strCurrent) {

@@ -39,8 +39,8 @@ class CMyComboBox : public QComboBox {
 
     QStringList m_items;
     QString m_strCurrent;
-    // The last real prefix chosen, over every box of the process.
-    static int s_nLastGood;
+    // The last real prefix chosen.
+    int m_nLastGood = 0;
 
   protected:
     // A wheel step changes the prefix, and so resets the running index: it

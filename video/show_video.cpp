@@ -8,6 +8,7 @@
 #include <QtDebug>
 
 #include <mutex>
+#include <utility>
 
 namespace orbisk {
 namespace {
@@ -34,9 +35,9 @@ QString PreviewCreationFailedText(int error) {
     return QString::fromUtf8("创建视频预览窗口失败，错误码：%1").arg(error);
 }
 
-void SetPreviewMessageHandler(PreviewMessageHandler handler) {
+PreviewMessageHandler SetPreviewMessageHandler(PreviewMessageHandler handler) {
     std::lock_guard lock(handlerLock);
-    Handler() = std::move(handler);
+    return std::exchange(Handler(), std::move(handler));
 }
 
 void ShowPreviewMessage(const QString& text) {

@@ -92,9 +92,9 @@ QString PreviewCreationFailedText(int error);
 
 // Where the creation-failure message goes: by default the log and a message
 // box on the UI thread. Tests put their own receiver here; an empty one
-// restores the default.
+// restores the default. Returns the receiver it replaced.
 using PreviewMessageHandler = std::function<void(const QString&)>;
-void SetPreviewMessageHandler(PreviewMessageHandler handler);
+PreviewMessageHandler SetPreviewMessageHandler(PreviewMessageHandler handler);
 void ShowPreviewMessage(const QString& text);
 
 }  // namespace orbisk

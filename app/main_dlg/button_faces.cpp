@@ -74,9 +74,8 @@ QSize LanguageButtonSize(int id) {
 }
 
 void RegisterButtonFaces() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    // The icon is registered last: with it, every face is there.
+    if (!LoadBitmapResource(kAppIconBitmap).isNull()) return;
     for (const LanguageButton& button : LanguageButtons()) {
         const QSize size = LanguageButtonSize(button.id);
         for (int language = 0; language < 3; ++language) {

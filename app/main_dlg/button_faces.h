@@ -17,7 +17,7 @@ QSize LanguageButtonSize(int id);
 // Draws every button face of the main window (each language's captions, the
 // symbol buttons) and the program icon, and registers them as bitmap
 // resources. Black is the see-through key colour of the faces. Drawn once;
-// later calls do nothing.
+// later calls do nothing while they stay registered.
 void RegisterButtonFaces();
 
 }  // namespace orbisk

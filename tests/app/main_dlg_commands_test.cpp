@@ -4,6 +4,7 @@
 #include "core/command_ids.h"
 #include "tests/support/case_name.h"
 #include "tests/support/input_events.h"
+#include "tests/support/main_window/window_state_guard.h"
 
 #include <gtest/gtest.h>
 #include <QPushButton>
@@ -36,6 +37,7 @@ TEST(CommandDispatch, RunsTheHandlerOfTheIdOnly) {
 }
 
 TEST(CommandDispatch, TheMainWindowClosesAsOkOnExitAndRefusesUnknownIds) {
+    const test::WindowStateGuard windowState;
     COrbiskDlg dlg;
     dlg.show();
     EXPECT_FALSE(dlg.OnCommand(-1));
@@ -59,6 +61,7 @@ int ClicksOfSpaceOnAButtonOf(QDialog& window) {
 TEST(CommandDispatch, AcceleratorKeysComeBeforeTheFocusedControl) {
     QDialog plain;
     EXPECT_EQ(ClicksOfSpaceOnAButtonOf(plain), 1);
+    const test::WindowStateGuard windowState;
     COrbiskDlg dlg;
     EXPECT_EQ(ClicksOfSpaceOnAButtonOf(dlg), 0);
 }

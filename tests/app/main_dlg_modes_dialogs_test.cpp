@@ -2,6 +2,7 @@
 #include "documents/dialogs/multi_page_dlg.h"
 #include "documents/dialogs/show_image_dlg.h"
 #include "tests/app/capture_fixture.h"
+#include "tests/support/camera_pages_guard.h"
 #include "tests/support/case_name.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/outside_tool.h"
@@ -393,6 +394,8 @@ TEST_F(CaptureNamingTest, TheNextCaptureUsesTheChosenPrefixFromIndexZero) {
 
 // The program asks for a free name with the dialog that refuses unusable names.
 TEST(ProgramEnvironment, AsksForAFreeNameWithTheNameDialog) {
+    // The program's cameras install their property pages.
+    const test::CameraPagesGuard pagesBack;
     const StartupEnvironment env = StartupEnvironment::Program();
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -5,6 +5,7 @@
 #include "core/command_ids.h"
 #include "tests/support/case_name.h"
 #include "tests/support/main_window/main_window_test.h"
+#include "tests/support/main_window/window_state_guard.h"
 #include "ui/dialog_file_name.h"
 #include "ui/my_combo_box.h"
 
@@ -415,6 +416,7 @@ TEST_F(ModesTest, DestinationBoxesSwitchEachOtherOffAndReachSysIni) {
 
 // A window whose start-up has not run has no document camera.
 TEST(ModesWithoutCamera, DestinationClicksAreUndoneAndCustomCropDoesNothing) {
+    const test::WindowStateGuard windowState;
     COrbiskDlg dlg;
     const SysSettings before = dlg.GetSettings();
     for (int id : {IDC_MERGE, IDC_ONE_PDF, IDC_MULTI_PAGE_TIF}) {

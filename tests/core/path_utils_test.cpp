@@ -1,9 +1,9 @@
 #include "core/path_utils.h"
 #include "core/drive_list.h"
 #include "core/temp_folder.h"
-#include "tests/support/current_folder_guard.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/temp_folder_guard.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -49,7 +49,7 @@ TEST(PathUtilsTest, AWritableFolderIsOneAFileCanBeWrittenIn) {
 }
 
 TEST(PathUtilsTest, TempFolderIsPrivateAndCurrent) {
-    const test::CurrentFolderGuard folderBack;
+    const test::TempFolderGuard folderBack;
     const bool testMode = QStandardPaths::isTestModeEnabled();
     const auto testModeBack = qScopeGuard([&] { QStandardPaths::setTestModeEnabled(testMode); });
     QStandardPaths::setTestModeEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "platform/simulated_camera.h"
 #include "platform/simulated_camera_id.h"
+#include "tests/support/simulated_camera_reset.h"
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
@@ -45,6 +46,8 @@ class SimulatedControls : public testing::Test {
         EXPECT_TRUE(device_->GetControl(id, v));
         return v;
     }
+    // The controls set go back to their defaults once the device is gone.
+    test::SimulatedCameraReset reset_;
     std::unique_ptr<CaptureDevice> device_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/window_destroy_watch.h"
 
 #include "tests/support/case_name.h"
+#include "tests/support/locale_guard.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractEventDispatcher>
@@ -25,6 +26,8 @@ struct EventCase {
 // The application whose event dispatcher hands native events to the filters.
 class WithApplication {
   protected:
+    // The first application of the process takes the environment's locale.
+    test::CLocaleGuard locale_;
     int argc_ = 1;
     char name_[8] = "tests";
     char* argv_[2] = {name_, nullptr};

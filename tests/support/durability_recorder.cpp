@@ -6,9 +6,11 @@
 
 namespace orbisk::test {
 
-DurabilityRecorder::DurabilityRecorder() { platform::SetDurabilityObserver(this); }
+DurabilityRecorder::DurabilityRecorder() : previous_(platform::CurrentDurabilityObserver()) {
+    platform::SetDurabilityObserver(this);
+}
 
-DurabilityRecorder::~DurabilityRecorder() { platform::SetDurabilityObserver(nullptr); }
+DurabilityRecorder::~DurabilityRecorder() { platform::SetDurabilityObserver(previous_); }
 
 void DurabilityRecorder::DataSynced(const QString& file) {
     std::lock_guard l(lock_);

@@ -15,8 +15,9 @@
 
 namespace orbisk::test {
 
-// Records the durability steps of every write (from any thread) while it lives.
-class DurabilityRecorder : public platform::DurabilityObserver {
+// Records the durability steps of every write (from any thread) while it
+// lives; the observer before it comes back after.
+class DurabilityRecorder final : public platform::DurabilityObserver {
   public:
     DurabilityRecorder();
     ~DurabilityRecorder();
@@ -43,6 +44,7 @@ class DurabilityRecorder : public platform::DurabilityObserver {
         QString path;
         QString to;  // of a rename
     };
+    platform::DurabilityObserver* previous_;
     mutable std::mutex lock_;
     std::vector<Step> steps_;
 };

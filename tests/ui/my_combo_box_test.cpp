@@ -93,7 +93,7 @@ TEST(PrefixCombo, FillsFromAStoredListAsFarAsItGoes) {
     combo.Fill("IMG|DOC||TXT", "doc");
     EXPECT_EQ(combo.m_items, (QStringList{"IMG", "DOC", "..."}));
     EXPECT_EQ(combo.currentIndex(), 1);
-    EXPECT_EQ(CMyComboBox::s_nLastGood, 1);
+    EXPECT_EQ(combo.m_nLastGood, 1);
     EXPECT_EQ(combo.CurrentPrefix(), "doc");
 }
 

@@ -442,7 +442,13 @@ bool Train(const TrainOptions& options, const std::string& path, TrainReport* re
         options.axes >= options.dimension) {
         return fail("dimension or axes out of range");
     }
-    cv::setNumThreads(1);
+    // OpenCV runs on the calling thread while training; the caller's number
+    // of threads comes back at the end.
+    struct OpenCvThreads {
+        int saved = cv::getNumThreads();
+        OpenCvThreads() { cv::setNumThreads(1); }
+        ~OpenCvThreads() { cv::setNumThreads(saved); }
+    } openCvThreads;
     const auto started = std::chrono::steady_clock::now();
     auto stage = [&](const char* name) {
         if (!options.verbose) return;

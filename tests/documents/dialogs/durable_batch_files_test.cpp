@@ -16,6 +16,7 @@
 #include "documents/tiff_writer.h"
 #include "tests/support/current_folder_guard.h"
 #include "tests/support/durability_recorder.h"
+#include "tests/support/signal_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace orbisk {
@@ -49,8 +50,10 @@ const test::DurableWriterCase kBatchFiles[] = {
      }},
     {"PrintToAFile",
      [](const test::TempDir& dir) {
-         // The printer keeps its log in the current folder.
+         // The printer keeps its log in the current folder; its first
+         // printer ignores SIGPIPE for the process.
          test::CurrentFolderGuard folder;
+         test::SignalGuard brokenPipe(SIGPIPE);
          QDir::setCurrent(dir.Path());
          const QString pdf = dir.File("printed.pdf");
          CImagePrinter printer(2);

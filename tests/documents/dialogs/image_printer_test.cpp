@@ -24,6 +24,7 @@
 #include "tests/support/file_system_stand_in.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
+#include "tests/support/signal_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace orbisk {
@@ -75,6 +76,8 @@ class ImagePrinterTest : public testing::Test {
 
     TempDir dir_;
     QString previous_;
+    // The first printer ignores SIGPIPE for the process.
+    test::SignalGuard brokenPipe_{SIGPIPE};
     QStringList messages_;
 };
 

@@ -31,7 +31,9 @@
 #include "tests/support/file_system_stand_in.h"
 #include "tests/support/outside_tool.h"
 #include "tests/support/pdf_check.h"
+#include "tests/support/signal_guard.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/temp_folder_guard.h"
 #include "ui/image_tile.h"
 
 namespace orbisk {
@@ -102,6 +104,8 @@ class ShowImageDlgTest : public testing::Test {
 
     TempDir dir_;
     QString previous_;
+    // Print's first printer ignores SIGPIPE for the process.
+    test::SignalGuard brokenPipe_{SIGPIPE};
     QWidget owner_;
     QPointer<CShowImageDlg> dialog_;
     OwnerLog log_;
@@ -375,7 +379,9 @@ TEST_F(ShowImageDlgTest, PrintWithoutAFolderOfItsOwnSaysSoAndTouchesNothing) {
 }
 
 TEST_F(ShowImageDlgTest, PrintMergesWithAGapInColourAndKeepsTheOperatorsMode) {
-    // The program's own folder, where the scratch file goes.
+    // The program's own folder, where the scratch file goes; the tests after
+    // this one run without it again.
+    const test::TempFolderGuard folderBack;
     const bool testMode = QStandardPaths::isTestModeEnabled();
     const auto testModeBack = qScopeGuard([&] { QStandardPaths::setTestModeEnabled(testMode); });
     QStandardPaths::setTestModeEnabled(true);

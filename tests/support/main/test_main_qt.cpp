@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    orbisk::test::WatchQtApplicationState();
     orbisk::test::ProcessStateWatch::Install();
     return RUN_ALL_TESTS();
 }

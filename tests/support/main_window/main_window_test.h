@@ -3,9 +3,9 @@
 #include "app/main_dlg/orbisk_dlg.h"
 #include "core/branding_writer.h"
 #include "core/sys_settings.h"
-#include "tests/support/current_folder_guard.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/main_window/fake_camera.h"
+#include "tests/support/main_window/window_state_guard.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ SysSettings StoredSettings(const QString& path);
 // cameras are fakes (or the simulated pair), its message boxes, sounds and
 // name questions are recorded or scripted, and it waits for no splash. The
 // process-wide state a start changes (the interface language, the simulated
-// camera) goes back when the test ends.
+// camera, what WindowStateGuard names) goes back when the test ends.
 class MainWindowTest : public testing::Test {
   protected:
     MainWindowTest();
@@ -94,7 +94,7 @@ class MainWindowTest : public testing::Test {
     EnvGuard runtimeDir_{"XDG_RUNTIME_DIR"};
     EnvGuard camera_{"ORBISK_CAMERA"};
     EnvGuard images_{"ORBISK_CAMERA_IMAGES"};
-    CurrentFolderGuard folder_;
+    WindowStateGuard windowState_;
 };
 
 }  // namespace orbisk::test
