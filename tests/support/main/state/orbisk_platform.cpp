@@ -3,6 +3,7 @@
 #include "tests/support/main/state/state_text.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_system_calls.h"
 #include "platform/log_categories.h"
 #include "platform/simulated_camera.h"
 #include "platform/v4l2_io.h"
@@ -15,6 +16,10 @@ StateReading Platform() {
     const std::string camera = platform::SimulatedCamera::ChangesFromDefaults();
     return {
         {"durability observer", StateAddress(platform::CurrentDurabilityObserver())},
+        {"file-system calls",
+         &platform::CurrentFileSystemCalls() == &platform::SystemFileSystemCalls()
+             ? "the system's"
+             : "a test's, at " + StateAddress(&platform::CurrentFileSystemCalls())},
         {"video device registry", StateObject(platform::ActiveVideoRegistry())},
         {"V4L2 node opener",
          StateFunction<platform::V4l2NodeOpener>(platform::SetV4l2NodeOpenerForTesting)},
