@@ -67,8 +67,9 @@ StateReading Umask() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
+        if (line.rfind("Umask:", 0) == 0) {
             return {{"", line.substr(line.find_first_not_of(" \t", 6))}};
+        }
     }
     return {{"", "(unknown)"}};
 }
