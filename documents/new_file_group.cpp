@@ -1,10 +1,5 @@
 #include "documents/new_file_group.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -12,33 +7,6 @@
 #include "platform/atomic_file.h"
 
 namespace orbisk {
-namespace {
-
-// Every byte checked as written: a short write on a full disk is a failure.
-bool WriteAll(const QString& file, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= n;
-    }
-    return ::close(fd) == 0 && ok;
-}
-
-}  // namespace
 
 NewFileGroup::NewFileGroup(const QString& base, BaseNameTaken taken)
     : base_(base), taken_(std::move(taken)) {}
@@ -64,7 +32,8 @@ bool NewFileGroup::Write(const QString& ending,
 }
 
 bool NewFileGroup::Write(const QString& ending, const QByteArray& bytes) {
-    return Write(ending, [&bytes](const QString& file) { return WriteAll(file, bytes); });
+    return Write(ending,
+                 [&bytes](const QString& file) { return platform::WriteWholeFile(file, bytes); });
 }
 
 QStringList NewFileGroup::Commit() {

@@ -363,12 +363,8 @@ void DoubtDurability(const QString& file, int error) {
     }
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    AtomicFileTarget target(path);
-    if (!target.IsValid()) {
-        return false;
-    }
-    const int fd = ::open(target.TempPathEncoded().constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+bool WriteWholeFile(const QString& file, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -387,8 +383,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
         data += n;
         left -= n;
     }
-    ok = ::close(fd) == 0 && ok;
-    return ok && target.Commit();
+    return ::close(fd) == 0 && ok;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    AtomicFileTarget target(path);
+    return target.IsValid() && WriteWholeFile(target.TempPath(), bytes) && target.Commit();
 }
 
 DurabilityObserver* CurrentDurabilityObserver() { return observer.load(); }

@@ -126,6 +126,12 @@ void DoubtDurability(const QString& file, int error);
 // not be synced.
 bool SyncWrittenFile(const QString& path);
 
+// Writes `bytes` into the existing file `file` from its start, every byte
+// checked as written (a short write on a full disk is a failure); true when
+// all were written and the file closed cleanly. No sync: for a temporary file
+// that a commit then makes durable.
+bool WriteWholeFile(const QString& file, const QByteArray& bytes);
+
 // Replaces `path` with `bytes` through an AtomicFileTarget. Every byte is
 // checked as written (a short write on a full disk is a failure); Commit puts
 // it on the disk. On failure the old file is intact.
