@@ -53,7 +53,7 @@ class DurabilityRecorder final : public platform::DurabilityObserver {
 // writer has synced the data of a new file and is about to give it its name,
 // the station's files appear under `names` (once, at the first such file
 // whose bytes begin with `startingWith`; any file when that is empty).
-class NamesTakenAtCommit : public platform::DurabilityObserver {
+class NamesTakenAtCommit final : public platform::DurabilityObserver {
   public:
     explicit NamesTakenAtCommit(QStringList names, QByteArray startingWith = {});
     ~NamesTakenAtCommit();
