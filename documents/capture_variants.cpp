@@ -2,6 +2,7 @@
 
 #include "documents/image_saver.h"
 #include "documents/new_file_group.h"
+#include "platform/atomic_file.h"
 
 namespace orbisk {
 
@@ -48,12 +49,14 @@ cv::Mat RecognitionPage(const cv::Mat& frame, const SysSettings& settings) {
 }
 
 std::optional<QString> WriteRecognizedText(const QString& baseName, const QByteArray& utf8) {
-    const QString ending = QStringLiteral(".txt");
-    NewFileGroup file(baseName);
-    if (!file.Write(ending, QString::fromUtf8(utf8).toUtf8()) || !file.Commit().isEmpty()) {
+    const QByteArray bytes = QString::fromUtf8(utf8).toUtf8();
+    const QString written =
+        WriteNewFile(baseName, QStringLiteral(".txt"),
+                     [&](const QString& file) { return platform::WriteWholeFile(file, bytes); });
+    if (written.isEmpty()) {
         return std::nullopt;
     }
-    return file.NameOf(ending);
+    return written;
 }
 
 }  // namespace orbisk

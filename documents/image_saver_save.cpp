@@ -176,31 +176,19 @@ QString CImageSaver::SaveJpeg(const cv::Mat& page, const QString& name) {
     if (name.isNull()) {
         return QString();
     }
-    NewFileGroup files(name);
-    const QString ending = QStringLiteral(".jpg");
-    if (!files.Write(ending, [&](const QString& file) {
-            return WriteJpegData(file, page, Density(settings_.XDPI), Density(settings_.YDPI),
-                                 settings_.JPGQuality);
-        })) {
-        return QString();
-    }
-    files.Commit();
-    return files.NameOf(ending);
+    return WriteNewFile(name, QStringLiteral(".jpg"), [&](const QString& file) {
+        return WriteJpegData(file, page, Density(settings_.XDPI), Density(settings_.YDPI),
+                             settings_.JPGQuality);
+    });
 }
 
 QString CImageSaver::SaveTiff(const cv::Mat& page, const QString& name) {
     if (name.isNull() || page.empty()) {
         return QString();
     }
-    NewFileGroup files(name);
-    const QString ending = QStringLiteral(".tif");
-    if (!files.Write(ending, [&](const QString& file) {
-            return WriteBilevelTiffData(file, page, settings_.XDPI, settings_.YDPI);
-        })) {
-        return QString();
-    }
-    files.Commit();
-    return files.NameOf(ending);
+    return WriteNewFile(name, QStringLiteral(".tif"), [&](const QString& file) {
+        return WriteBilevelTiffData(file, page, settings_.XDPI, settings_.YDPI);
+    });
 }
 
 }  // namespace orbisk

@@ -68,4 +68,14 @@ QString NewFileGroup::NameOf(const QString& ending) const {
     return QString();
 }
 
+QString WriteNewFile(const QString& base, const QString& ending,
+                     const std::function<bool(const QString& file)>& write) {
+    NewFileGroup file(base);
+    if (!file.Write(ending, write)) {
+        return QString();
+    }
+    file.Commit();
+    return file.NameOf(ending);
+}
+
 }  // namespace orbisk

@@ -73,4 +73,10 @@ class NewFileGroup {
     bool committed_ = false;
 };
 
+// One file as a group of one: `write` fills it, and it takes `base` +
+// `ending` or the next free name. The name it took; empty when it was not
+// written or could not be named.
+QString WriteNewFile(const QString& base, const QString& ending,
+                     const std::function<bool(const QString& file)>& write);
+
 }  // namespace orbisk

@@ -47,13 +47,9 @@ void COrbiskDlg::RecordVideo() {
     // The still only shows the recording in the strip and goes afterwards:
     // it never takes the name of a file that is there (another station's
     // capture), so only the still itself is deleted.
-    const QString jpeg = QStringLiteral(".jpg");
-    NewFileGroup stills(name);
-    stills.Write(jpeg, [&](const QString& file) {
+    const QString still = WriteNewFile(name, QStringLiteral(".jpg"), [&](const QString& file) {
         return WriteJpegData(file, images.front(), kStillDpi, kStillDpi, kStillQuality);
     });
-    stills.Commit();
-    const QString still = stills.NameOf(jpeg);
 
     const QString recording = name + QStringLiteral(".asf");
     dialog.SetFilePath(recording);
