@@ -2,6 +2,7 @@
 
 #include "core/ini_file.h"
 #include "core/int_rect.h"
+#include "core/numbered_name.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -128,14 +129,16 @@ struct SysSettings {
     // 0 SaveFolder/PREFIX + five-digit INDEX, 1 SaveFolder/yyyymmddhhmmss,
     // 2 SaveFolder/the name `askName` returns. Empty when rule 2 is cancelled
     // (or has no provider) or the rule is unknown. When files of that name
-    // already exist, "_2", "_3", ... is appended so that nothing is overwritten.
-    // Creates the save folder when it is missing. An empty clock reads the
-    // local time.
-    QString MakeFileName(const FileNameProvider& askName = {}, const LocalClock& clock = {}) const;
+    // already exist, "_2", "_3", ... is appended so that nothing is overwritten
+    // (AvoidNameCollision); the name keeps that numbering for whoever names
+    // the files. Creates the save folder when it is missing. An empty clock
+    // reads the local time.
+    NumberedName MakeFileName(const FileNameProvider& askName = {},
+                              const LocalClock& clock = {}) const;
 
     // SaveFolder/Tmp + yyyymmddhhmmss (suffixed like MakeFileName when taken):
     // the intermediate files of a collection or merge.
-    QString MakeTempFileName(const LocalClock& clock = {}) const;
+    NumberedName MakeTempFileName(const LocalClock& clock = {}) const;
 
     // The watermark caption: "yyyy/mm/dd-hh:mm:ss" when DateMark is set, Name
     // when Custom is set, both joined by one blank, else empty.
@@ -146,22 +149,6 @@ struct SysSettings {
     // folder part. Never changes the current directory.
     static bool CreateFolderPath(const QString& filePath);
 };
-
-// The numbering of names that are taken, the one rule for every file the
-// program names: `base` when no file of that base name exists, else the first
-// free of base + "_2", base + "_3", ... A base name is taken when `taken` says
-// so; the default test looks for any entry named base + "." + something or
-// base + "_" + digits + "." + something (the numbered pages of one capture).
-using BaseNameTaken = std::function<bool(const QString& base)>;
-QString AvoidNameCollision(const QString& base, const BaseNameTaken& taken = {});
-
-// The first free name after `base` in that numbering, for a name found taken
-// after it was chosen: a name the numbering made (root + "_" + n, n >= 2
-// written without leading zeros, with root taken as well) goes on with
-// root + "_" + (n + 1), ...; any other name with base + "_2", ... So a name
-// taken twice gives "Doc_3", never "Doc_2_2", while an "Invoice_2024" of the
-// operator's whose root is free becomes "Invoice_2024_2".
-QString NextFreeName(const QString& base, const BaseNameTaken& taken = {});
 
 // The default storage folder, used when FOLDPATH is empty: "Bramfell" in the
 // user's pictures folder, else in the application-data folder, else beside the

@@ -25,7 +25,7 @@ bool IsUsableBarcodeName(const QByteArray& data) {
     return !data.contains('"');
 }
 
-QString BarcodeBaseName(const QString& baseName, const QByteArray& data) {
+NumberedName BarcodeBaseName(const QString& baseName, const QByteArray& data) {
     const QString folder = baseName.left(baseName.lastIndexOf('/') + 1);
     return AvoidNameCollision(folder + QString::fromUtf8(Utf8ToAnsi(data)));
 }

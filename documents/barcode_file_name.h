@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/numbered_name.h"
+
 namespace orbisk {
 
 // Longest barcode text that may name a file, in bytes: a file name may have
@@ -19,7 +21,8 @@ bool IsUsableBarcodeName(const QByteArray& data);
 
 // The base name in the folder of `baseName` named after usable barcode data,
 // converted as the file system takes it; a code already used there gets a
-// suffix, so that a second batch never replaces the first one's file.
-QString BarcodeBaseName(const QString& baseName, const QByteArray& data);
+// suffix ("_2", "_3", ... after the whole text), so that a second batch never
+// replaces the first one's file.
+NumberedName BarcodeBaseName(const QString& baseName, const QByteArray& data);
 
 }  // namespace orbisk

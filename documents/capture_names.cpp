@@ -13,7 +13,7 @@ std::optional<QString> BarcodeCollectionName(const QString& ruleName,
     if (barcodes.empty()) return std::nullopt;
     const QByteArray data = QByteArray::fromStdString(barcodes.front());
     if (!IsUsableBarcodeName(data)) return std::nullopt;
-    return BarcodeBaseName(ruleName, data);
+    return BarcodeBaseName(ruleName, data).Text();
 }
 
 }  // namespace orbisk

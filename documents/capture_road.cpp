@@ -45,7 +45,7 @@ std::vector<cv::Mat> ProcessCutOuts(const CaptureFrames& frames, const SysSettin
     return images;
 }
 
-CaptureResult SaveCapture(const std::vector<cv::Mat>& images, const QString& baseName,
+CaptureResult SaveCapture(const std::vector<cv::Mat>& images, const NumberedName& baseName,
                           const SysSettings& settings, ISaverNotifier* notifier) {
     CaptureResult result;
     result.pages = static_cast<int>(images.size());
@@ -59,7 +59,7 @@ CaptureResult SaveCapture(const std::vector<cv::Mat>& images, const QString& bas
 }
 
 CaptureResult RunCaptureRoad(const CaptureFrames& frames, const SysSettings& settings,
-                             const QString& baseName, ISaverNotifier* notifier) {
+                             const NumberedName& baseName, ISaverNotifier* notifier) {
     return SaveCapture(ProcessCutOuts(frames, settings), baseName, settings, notifier);
 }
 

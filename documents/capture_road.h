@@ -55,11 +55,11 @@ std::vector<cv::Mat> ProcessCutOuts(const CaptureFrames& frames, const SysSettin
 // (CImageSaver::SaveImages). The saver's messages (barcode naming) go to
 // `notifier`, which may be null; the files that could not be written go into
 // the result instead.
-CaptureResult SaveCapture(const std::vector<cv::Mat>& images, const QString& baseName,
+CaptureResult SaveCapture(const std::vector<cv::Mat>& images, const NumberedName& baseName,
                           const SysSettings& settings, ISaverNotifier* notifier);
 
 // ProcessCutOuts, then SaveCapture when there is anything to save.
 CaptureResult RunCaptureRoad(const CaptureFrames& frames, const SysSettings& settings,
-                             const QString& baseName, ISaverNotifier* notifier);
+                             const NumberedName& baseName, ISaverNotifier* notifier);
 
 }  // namespace orbisk

@@ -48,7 +48,7 @@ cv::Mat RecognitionPage(const cv::Mat& frame, const SysSettings& settings) {
     return largest < 0 ? cv::Mat() : pages[largest];
 }
 
-std::optional<QString> WriteRecognizedText(const QString& baseName, const QByteArray& utf8) {
+std::optional<QString> WriteRecognizedText(const NumberedName& baseName, const QByteArray& utf8) {
     const QByteArray bytes = QString::fromUtf8(utf8).toUtf8();
     const QString written =
         WriteNewFile(baseName, QStringLiteral(".txt"),

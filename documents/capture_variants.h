@@ -38,6 +38,6 @@ cv::Mat RecognitionPage(const cv::Mat& frame, const SysSettings& settings);
 // replaced: when that base name is taken by the time the text is there (the
 // recognition takes seconds), the file takes the next free one. The name
 // written; nothing when the file could not be written whole.
-std::optional<QString> WriteRecognizedText(const QString& baseName, const QByteArray& utf8);
+std::optional<QString> WriteRecognizedText(const NumberedName& baseName, const QByteArray& utf8);
 
 }  // namespace orbisk

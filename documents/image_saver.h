@@ -61,7 +61,7 @@ class CImageSaver : public CImageLoader {
     // `written`. Nothing is replaced: when that base name is taken by the time
     // the files are written, they and the barcode text file take the next
     // free one together. Failed writes go to the notifier. Always 0.
-    int SaveImages(const std::vector<cv::Mat>& pages, const QString& baseName,
+    int SaveImages(const std::vector<cv::Mat>& pages, const NumberedName& baseName,
                    QStringList& written);
 
     // `name` + ".jpg" with XDPI, YDPI and JPGQuality, or the next free name
@@ -116,8 +116,8 @@ class CImageSaver : public CImageLoader {
                   int colourMode, int gap);
     // Step 2 of saving: the barcode name, or the JSON text of the text file
     // into `text` (null when it cannot be made); returns the name to use.
-    QString ApplyBarcodes(const std::vector<cv::Mat>& pages, const QString& baseName,
-                          std::optional<QByteArray>& text);
+    NumberedName ApplyBarcodes(const std::vector<cv::Mat>& pages, const NumberedName& baseName,
+                               std::optional<QByteArray>& text);
     // One page in the IMG_FORMAT into the group, its name ending with
     // `number` and the extension; that ending, or empty when it could not be
     // written (reported).

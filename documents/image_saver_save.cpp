@@ -39,10 +39,10 @@ BarcodeResults ReadBarcodes(const std::vector<cv::Mat>& pages, bool raw) {
 
 }  // namespace
 
-int CImageSaver::SaveImages(const std::vector<cv::Mat>& pages, const QString& baseName,
+int CImageSaver::SaveImages(const std::vector<cv::Mat>& pages, const NumberedName& baseName,
                             QStringList& written) {
     std::optional<QByteArray> barcodeText;
-    const QString base =
+    const NumberedName base =
         settings_.RECOGNIZE ? ApplyBarcodes(pages, baseName, barcodeText) : baseName;
     // The pages and the barcode text keep one base name, whichever they take.
     NewFileGroup files(base);
@@ -83,8 +83,9 @@ int CImageSaver::SaveImages(const std::vector<cv::Mat>& pages, const QString& ba
     return 0;
 }
 
-QString CImageSaver::ApplyBarcodes(const std::vector<cv::Mat>& pages, const QString& baseName,
-                                   std::optional<QByteArray>& text) {
+NumberedName CImageSaver::ApplyBarcodes(const std::vector<cv::Mat>& pages,
+                                        const NumberedName& baseName,
+                                        std::optional<QByteArray>& text) {
     const BarcodeResults pairs = ReadBarcodes(pages, settings_.COLOR == kBlackAndWhite);
 
     if (settings_.PDFORTIF != int(CollectionMode::None) || settings_.Merge != 0) {
@@ -108,7 +109,7 @@ QString CImageSaver::ApplyBarcodes(const std::vector<cv::Mat>& pages, const QStr
             Show(specialCharactersText_, SaverIcon::Stop);
             return baseName;
         }
-        return BarcodeBaseName(baseName, data);
+        return BarcodeBaseName(baseName.Text(), data);
     }
 
     // Written with the pages, beside them; a null text when it cannot be made.

@@ -8,7 +8,7 @@
 
 namespace orbisk {
 
-NewFileGroup::NewFileGroup(const QString& base, BaseNameTaken taken)
+NewFileGroup::NewFileGroup(const NumberedName& base, BaseNameTaken taken)
     : base_(base), taken_(std::move(taken)) {}
 
 NewFileGroup::~NewFileGroup() = default;
@@ -20,10 +20,10 @@ bool NewFileGroup::Write(const QString& ending,
     }
     // Not even the temporary file takes its cue from a file of that name (its
     // mode, or a refusal).
-    while (NameTaken(base_ + ending)) {
+    while (NameTaken(base_.Text() + ending)) {
         base_ = NextFreeName(base_, taken_);
     }
-    auto target = std::make_unique<platform::AtomicFileTarget>(base_ + ending);
+    auto target = std::make_unique<platform::AtomicFileTarget>(base_.Text() + ending);
     if (!target->IsValid() || !write(target->TempPath())) {
         return false;
     }
@@ -53,7 +53,7 @@ QStringList NewFileGroup::Commit() {
         if (name) {
             file.name = *name;
         } else {
-            lost.append(base_ + file.ending);
+            lost.append(base_.Text() + file.ending);
         }
     }
     return lost;
@@ -68,7 +68,7 @@ QString NewFileGroup::NameOf(const QString& ending) const {
     return QString();
 }
 
-QString WriteNewFile(const QString& base, const QString& ending,
+QString WriteNewFile(const NumberedName& base, const QString& ending,
                      const std::function<bool(const QString& file)>& write) {
     NewFileGroup file(base);
     if (!file.Write(ending, write)) {

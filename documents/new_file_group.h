@@ -30,16 +30,16 @@ class AtomicFileTarget;
 //   const QString written = files.NameOf(".jpg");   // empty: not written
 class NewFileGroup {
   public:
-    // `base` (no extension) as the naming rules chose it; `taken` tells a
-    // taken base name, by default any file of that base name (the test the
-    // capture names are chosen with).
-    explicit NewFileGroup(const QString& base, BaseNameTaken taken = {});
+    // `base` (no extension) as the naming rules chose it, with its
+    // numbering; `taken` tells a taken base name, by default any file of that
+    // base name (the test the capture names are chosen with).
+    explicit NewFileGroup(const NumberedName& base, BaseNameTaken taken = {});
     ~NewFileGroup();
     NewFileGroup(const NewFileGroup&) = delete;
     NewFileGroup& operator=(const NewFileGroup&) = delete;
 
     // The base name the files are to take; after Commit the one they took.
-    const QString& Base() const { return base_; }
+    QString Base() const { return base_.Text(); }
 
     // One file that is to be named Base() + `ending` (a name found taken
     // already moves the base on): `write` fills the temporary file whose path
@@ -67,7 +67,7 @@ class NewFileGroup {
         QString name;  // once committed
     };
 
-    QString base_;
+    NumberedName base_;
     BaseNameTaken taken_;
     std::vector<File> files_;
     bool committed_ = false;
@@ -76,7 +76,7 @@ class NewFileGroup {
 // One file as a group of one: `write` fills it, and it takes `base` +
 // `ending` or the next free name. The name it took; empty when it was not
 // written or could not be named.
-QString WriteNewFile(const QString& base, const QString& ending,
+QString WriteNewFile(const NumberedName& base, const QString& ending,
                      const std::function<bool(const QString& file)>& write);
 
 }  // namespace orbisk

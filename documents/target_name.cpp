@@ -30,19 +30,19 @@ BaseNameTaken TakenWithExtension(const QString& extension) {
     return [extension](const QString& base) { return NameTaken(base + extension); };
 }
 
-QString FreeFileName(const QString& path) {
+NumberedFileName FreeFileName(const QString& path) {
     const qsizetype cut = ExtensionStart(path);
     const QString extension = path.mid(cut);
-    return AvoidNameCollision(path.left(cut), TakenWithExtension(extension)) + extension;
+    return {AvoidNameCollision(path.left(cut), TakenWithExtension(extension)), extension};
 }
 
-std::optional<QString> CommitAsNewFile(platform::AtomicFileTarget& file, QString& base,
+std::optional<QString> CommitAsNewFile(platform::AtomicFileTarget& file, NumberedName& base,
                                        const QString& ending, const BaseNameTaken& taken) {
     // Each name tried was free a moment before; a folder that fills this fast
     // is no place to go on searching.
     constexpr int kAttempts = 100;
     for (int i = 0; i < kAttempts; ++i) {
-        const QString name = base + ending;
+        const QString name = base.Text() + ending;
         switch (file.CommitAsNew(name)) {
             case platform::AtomicFileTarget::NewNameCommit::Committed:
                 return name;
@@ -56,11 +56,10 @@ std::optional<QString> CommitAsNewFile(platform::AtomicFileTarget& file, QString
     return std::nullopt;
 }
 
-std::optional<QString> CommitUnderFreeName(platform::AtomicFileTarget& file, const QString& path) {
-    const qsizetype cut = ExtensionStart(path);
-    const QString extension = path.mid(cut);
-    QString base = path.left(cut);
-    return CommitAsNewFile(file, base, extension, TakenWithExtension(extension));
+std::optional<QString> CommitUnderFreeName(platform::AtomicFileTarget& file,
+                                           const NumberedFileName& name) {
+    NumberedName base = name.base;
+    return CommitAsNewFile(file, base, name.extension, TakenWithExtension(name.extension));
 }
 
 }  // namespace orbisk

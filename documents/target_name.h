@@ -24,9 +24,17 @@ bool NameTaken(const QString& path);
 // name is taken when anything has that base name with `extension`.
 BaseNameTaken TakenWithExtension(const QString& extension);
 
+// A file's name as the numbering of taken names gives it: a base name, which
+// keeps its numbering, and the extension.
+struct NumberedFileName {
+    NumberedName base;
+    QString extension;  // ".pdf"; empty for none
+    QString Path() const { return base.Text() + extension; }
+};
+
 // `path` when nothing has that name, else the first free of its name numbered
 // as taken names are (AvoidNameCollision) before the extension.
-QString FreeFileName(const QString& path);
+NumberedFileName FreeFileName(const QString& path);
 
 // Gives the file that `file` holds the name `base` + `ending` only while
 // nothing has it: whatever took that name after it was chosen (another
@@ -34,11 +42,12 @@ QString FreeFileName(const QString& path);
 // `base` moves on to the next free name (NextFreeName with `taken`) until the
 // file has one. The name it took, with `base` holding its base; nothing when
 // the file could not be committed.
-std::optional<QString> CommitAsNewFile(platform::AtomicFileTarget& file, QString& base,
+std::optional<QString> CommitAsNewFile(platform::AtomicFileTarget& file, NumberedName& base,
                                        const QString& ending, const BaseNameTaken& taken);
 
-// CommitAsNewFile for a file named alone: `path`, or the next free name
-// before its extension.
-std::optional<QString> CommitUnderFreeName(platform::AtomicFileTarget& file, const QString& path);
+// CommitAsNewFile for a file named alone: `name`, or the next free name of its
+// numbering before its extension.
+std::optional<QString> CommitUnderFreeName(platform::AtomicFileTarget& file,
+                                           const NumberedFileName& name);
 
 }  // namespace orbisk

@@ -119,10 +119,10 @@ void COrbiskDlg::Capture() {
     const bool merge = checked(IDC_MERGE);
     const bool onePdf = checked(IDC_ONE_PDF);
     const bool multiTif = checked(IDC_MULTI_PAGE_TIF);
-    const QString baseName = merge || onePdf || multiTif
-                                 ? m_settings.MakeTempFileName()
-                                 : m_settings.MakeFileName(env_.askFileName);
-    if (baseName.isEmpty()) return;
+    const NumberedName baseName = merge || onePdf || multiTif
+                                      ? m_settings.MakeTempFileName()
+                                      : m_settings.MakeFileName(env_.askFileName);
+    if (baseName.IsEmpty()) return;
 
     const CaptureFrames frames = GrabFrames();
     PullFromControls();
@@ -142,7 +142,7 @@ void COrbiskDlg::Capture() {
     AdvanceIndex();
 }
 
-CaptureResult COrbiskDlg::SaveGrab(const CaptureFrames& frames, const QString& baseName) {
+CaptureResult COrbiskDlg::SaveGrab(const CaptureFrames& frames, const NumberedName& baseName) {
     SaverMessages notifier(env_.messages);
     return RunCaptureRoad(frames, m_settings, baseName, &notifier);
 }
@@ -160,7 +160,7 @@ void COrbiskDlg::ShowNotConfirmed(const QStringList& files) {
 }
 
 QString COrbiskDlg::CollectionName(const std::vector<std::string>& barcodes) {
-    const QString ruleName = m_settings.MakeFileName(env_.askFileName);
+    const QString ruleName = m_settings.MakeFileName(env_.askFileName).Text();
     if (ruleName.isEmpty() || !m_settings.RECOGNIZE) return ruleName;
     if (const std::optional<QString> named = BarcodeCollectionName(ruleName, barcodes)) {
         return *named;

@@ -35,10 +35,10 @@ void COrbiskDlg::CaptureToPdf() {
 
     const auto checked = [this](int id) { return ControlAs<QCheckBox>(id)->isChecked(); };
     const bool onePdf = checked(IDC_ONE_PDF);
-    const QString baseName = checked(IDC_MERGE) || onePdf || checked(IDC_MULTI_PAGE_TIF)
-                                 ? m_settings.MakeTempFileName()
-                                 : m_settings.MakeFileName(env_.askFileName);
-    if (baseName.isEmpty()) return;
+    const NumberedName baseName = checked(IDC_MERGE) || onePdf || checked(IDC_MULTI_PAGE_TIF)
+                                      ? m_settings.MakeTempFileName()
+                                      : m_settings.MakeFileName(env_.askFileName);
+    if (baseName.IsEmpty()) return;
     if (m_settings.Play) PlayShutterSound();
 
     const CaptureFrames frames = GrabFrames();
@@ -102,7 +102,7 @@ void COrbiskDlg::Photocopy() {
         printer.SetMessageSink([sink](const QString& text) { sink(text, QMessageBox::Critical); });
 
     // One scratch file for every page, gone after each print.
-    const QString scratch = m_settings.MakeTempFileName() + QStringLiteral(".bmp");
+    const QString scratch = m_settings.MakeTempFileName().Text() + QStringLiteral(".bmp");
     for (const cv::Mat& image : images) {
         if (WriteImageFile(scratch, image)) {
             printer.Print(scratch);

@@ -426,7 +426,7 @@ class COrbiskDlg : public QDialog {
 
     // Saves the grabbed cut-outs under `baseName` as the capture does; the
     // saver's messages go to the operator.
-    CaptureResult SaveGrab(const CaptureFrames& frames, const QString& baseName);
+    CaptureResult SaveGrab(const CaptureFrames& frames, const NumberedName& baseName);
 
     // The capture variants (capture_variants.cpp, recognize_text.cpp,
     // record_video.cpp).

@@ -38,8 +38,8 @@ void COrbiskDlg::RecognizeText() {
     PullFromControls();
     SyncNamingSettings();
     if (m_settings.Play) PlayShutterSound();
-    const QString name = m_settings.MakeFileName(env_.askFileName);
-    if (name.isEmpty()) return;
+    const NumberedName name = m_settings.MakeFileName(env_.askFileName);
+    if (name.IsEmpty()) return;
 
     const cv::Mat frame = m_pDocCamera->GetFrame();
     if (frame.empty()) return ReportNoFrame();
@@ -70,7 +70,7 @@ void COrbiskDlg::RecognizeText() {
         WriteRecognizedText(name, QByteArray::fromStdString(*text));
     if (!textFile) {
         return fail(kTextNotSaved.In(m_settings.Language) + '\n' +
-                    ShownPath(name + QStringLiteral(".txt")));
+                    ShownPath(name.Text() + QStringLiteral(".txt")));
     }
     AddThumbnail(*textFile, m_tiles, kThumbnailText);
     AdvanceIndex();

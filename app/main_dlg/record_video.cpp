@@ -38,8 +38,8 @@ void COrbiskDlg::RecordVideo() {
         const MessageSink sink = env_.messages;
         dialog.SetMessageSink([sink](const QString& text) { sink(text, QMessageBox::Warning); });
     }
-    const QString name = m_settings.MakeFileName(env_.askFileName);
-    if (name.isEmpty()) return;
+    const NumberedName name = m_settings.MakeFileName(env_.askFileName);
+    if (name.IsEmpty()) return;
 
     // Without a picture there is no still, and nothing to record from.
     const std::vector<cv::Mat> images = GrabAndProcessFrames();
@@ -51,7 +51,7 @@ void COrbiskDlg::RecordVideo() {
         return WriteJpegData(file, images.front(), kStillDpi, kStillDpi, kStillQuality);
     });
 
-    const QString recording = name + QStringLiteral(".asf");
+    const QString recording = name.Text() + QStringLiteral(".asf");
     dialog.SetFilePath(recording);
     const bool portrait = m_settings.CurrentCamera == 1 && m_pPorCamera;
     CameraPort* camera = m_settings.CurrentCamera == 0 ? m_pDocCamera.get()

@@ -150,12 +150,13 @@ bool CImagePrinter::PrintPage(QPainter& painter, const QRect& page, const QStrin
 
 QString CImagePrinter::SaveAsPdf(const QString& path) {
     CPdfDocument document;
-    document.SetTargetName(FreeFileName(PdfNameBeside(path)));
+    const NumberedFileName name = FreeFileName(PdfNameBeside(path));
+    document.SetTargetName(name.Path());
     // Should the name be taken while the document is written, the next free
     // one: another station's file of that name is not ours to replace.
     std::optional<QString> written;
     document.SetCommit([&](platform::AtomicFileTarget& file) {
-        written = CommitUnderFreeName(file, document.TargetName());
+        written = CommitUnderFreeName(file, name);
         return written.has_value();
     });
     return document.WriteImages({path}) == 0 && written ? *written : QString();

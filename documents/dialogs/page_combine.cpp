@@ -29,12 +29,12 @@ int CountTiffPages(const QString& path) {
 
 // The pages go into a temporary file beside the target, which takes its name
 // only once a reader finds every page in it.
-std::optional<QString> CombineToTiff(const QString& target, const QStringList& pages,
+std::optional<QString> CombineToTiff(const NumberedFileName& target, const QStringList& pages,
                                      const std::vector<int>& types) {
     if (types.size() != static_cast<std::size_t>(pages.size())) {
         return std::nullopt;
     }
-    platform::AtomicFileTarget file(target);
+    platform::AtomicFileTarget file(target.Path());
     if (!file.IsValid()) {
         return std::nullopt;
     }
@@ -55,12 +55,12 @@ std::optional<QString> CombineToTiff(const QString& target, const QStringList& p
     return CommitUnderFreeName(file, target);
 }
 
-std::optional<QString> CombineToPdf(const QString& target, const QStringList& pages) {
+std::optional<QString> CombineToPdf(const NumberedFileName& target, const QStringList& pages) {
     CPdfDocument document;
-    document.SetTargetName(target);
+    document.SetTargetName(target.Path());
     std::optional<QString> written;
     document.SetCommit([&](platform::AtomicFileTarget& file) {
-        written = CommitUnderFreeName(file, document.TargetName());
+        written = CommitUnderFreeName(file, target);
         return written.has_value();
     });
     if (document.WriteImages(pages) != 0) {
@@ -83,7 +83,7 @@ std::optional<QString> CombinePages(int outputMode, const QString& target, const
     // A free name from the start: the temporary file then takes no other
     // file's mode. Should the name be taken while the document is written,
     // the commit moves on to the next free one.
-    const QString name = FreeFileName(CombinedFileName(outputMode, target));
+    const NumberedFileName name = FreeFileName(CombinedFileName(outputMode, target));
     if (outputMode == kCombineToTiff) {
         return CombineToTiff(name, pages, types);
     }

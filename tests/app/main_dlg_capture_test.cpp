@@ -13,6 +13,7 @@
 #include "tests/support/durability_recorder.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/input_events.h"
+#include "tests/support/wait_until.h"
 #include "ui/image_tile.h"
 #include "ui/preferences/system_info_dialog.h"
 
@@ -21,12 +22,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -403,6 +406,31 @@ TEST_F(CaptureTest, AFileThatCannotBeWrittenIsToldAndGetsNoTile) {
 
 // --- Collections and merging -------------------------------------------------
 
+// A batch named after a code that ends in digits, whose name an earlier batch
+// has: the new one takes "_2" behind the whole code, never the number of
+// another batch, and Combine writes it there, leaving both files as they are.
+using BatchNameTest = test::CaptureWindowTest;
+
+TEST_F(BatchNameTest, ACodeEndingInDigitsKeepsItsWholeText) {
+    cameras_.cutOuts = {
+        test::OnWhitePage(test::ZintSymbol(BARCODE_QRCODE, "INV_1234", 3), cv::Size(640, 480))};
+    COrbiskDlg& dlg = Start(QStringLiteral("IMAGE/PDFORTIF=2\nOTHER/RECOGNIZE=TRUE"));
+    const QString earlier = SaveFolder() + "/INV_1234.pdf";
+    const QString other = SaveFolder() + "/INV_1235.pdf";
+    ASSERT_TRUE(test::WriteBytes(earlier, "an earlier batch"));
+    ASSERT_TRUE(test::WriteBytes(other, "another batch"));
+    dlg.OnCommand(IDC_CAPTURE);
+    ASSERT_NE(dlg.PageDlg(), nullptr);
+    EXPECT_EQ(dlg.PageDlg()->TargetName, SaveFolder() + "/INV_1234_2.pdf");
+
+    dlg.PageDlg()->Button(ids::page_dlg::IDC_COMBINE)->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return dlg.PageDlg() == nullptr; }));
+    EXPECT_TRUE(QFileInfo(SaveFolder() + "/INV_1234_2.pdf").isFile());
+    EXPECT_EQ(test::ReadBytes(earlier), "an earlier batch");
+    EXPECT_EQ(test::ReadBytes(other), "another batch");
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join('\n').toStdString();
+}
+
 struct CollectionCase {
     const char* name;
     int pdfOrTif;
@@ -493,6 +521,8 @@ struct BarcodeNameCase {
     QString expected;  // the merged name in the save folder; empty: the rule's, with message 4
 };
 
+void PrintTo(const BarcodeNameCase& c, std::ostream* os) { *os << c.name; }
+
 class CaptureBarcodeNameTest : public test::CaptureWindowTest,
                                public testing::WithParamInterface<BarcodeNameCase> {};
 
@@ -513,6 +543,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BarcodeNameCase{"plain_code", "INV-2041", QString(), "INV-2041"},
         BarcodeNameCase{"code_of_an_earlier_batch", "INV-2041", "INV-2041.jpg", "INV-2041_2"},
+        BarcodeNameCase{"code_in_digits_of_an_earlier_batch", "INV_1234", "INV_1234.jpg",
+                        "INV_1234_2"},
+        BarcodeNameCase{"code_in_digits_beside_the_next_number", "INV_1234", "INV_1235.jpg",
+                        "INV_1234"},
         BarcodeNameCase{"separator_refused", "../outside", QString(), QString()},
         BarcodeNameCase{"dot_dot_refused", "..", QString(), QString()},
         BarcodeNameCase{"too_long_refused", std::string(300, 'a'), QString(), QString()}),

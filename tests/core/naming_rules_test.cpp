@@ -52,7 +52,7 @@ TEST_P(NamingRuleTest, MakesTheRulesName) {
         ++asked;
         return c.entered;
     };
-    const QString name = settings.MakeFileName(ask, FixedClock());
+    const QString name = settings.MakeFileName(ask, FixedClock()).Text();
     if (c.expectedLeaf == nullptr) {
         EXPECT_TRUE(name.isEmpty()) << name.toStdString();
     } else {
@@ -74,17 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NamingTest, AskedRuleWithoutProviderCountsAsCancelled) {
     settings.TypeofImageName = int(NamingRule::Asked);
-    EXPECT_TRUE(settings.MakeFileName({}, FixedClock()).isEmpty());
+    EXPECT_TRUE(settings.MakeFileName({}, FixedClock()).IsEmpty());
 }
 
 TEST_F(NamingTest, CreatesAMissingSaveFolderButNotForACancelledName) {
     settings.SaveFolder = dir.Path() + "/new/day";
     settings.TypeofImageName = int(NamingRule::Asked);
-    EXPECT_TRUE(settings.MakeFileName([](int) { return std::nullopt; }, FixedClock()).isEmpty());
+    EXPECT_TRUE(settings.MakeFileName([](int) { return std::nullopt; }, FixedClock()).IsEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.Path() + "/new"));
 
     settings.TypeofImageName = int(NamingRule::DateAndTime);
-    EXPECT_EQ(settings.MakeFileName({}, FixedClock()), settings.SaveFolder + "/20260131143005");
+    EXPECT_EQ(settings.MakeFileName({}, FixedClock()).Text(),
+              settings.SaveFolder + "/20260131143005");
     EXPECT_TRUE(QFileInfo(settings.SaveFolder).isDir());
 }
 
@@ -94,7 +95,7 @@ TEST_F(NamingTest, UnusableSaveFolderStillGivesTheName) {
     settings.TypeofImageName = int(NamingRule::PrefixAndNumber);
     settings.PREFIX = "IMG";
     settings.INDEX = 42;
-    EXPECT_EQ(settings.MakeFileName({}, FixedClock()), settings.SaveFolder + "/IMG00042");
+    EXPECT_EQ(settings.MakeFileName({}, FixedClock()).Text(), settings.SaveFolder + "/IMG00042");
 }
 
 // Two captures within one second must not share a name: the second one would
@@ -112,7 +113,7 @@ TEST_P(NameCollisionTest, SuffixesOnlyWhenTheBaseNameIsTaken) {
         Touch(leaf);
     }
     settings.TypeofImageName = int(NamingRule::DateAndTime);
-    EXPECT_EQ(settings.MakeFileName({}, FixedClock()),
+    EXPECT_EQ(settings.MakeFileName({}, FixedClock()).Text(),
               settings.SaveFolder + '/' + GetParam().expectedLeaf);
 }
 
@@ -137,11 +138,12 @@ TEST_F(NamingTest, PrefixRuleAndTempNamesAvoidCollisionsToo) {
     settings.PREFIX = "IMG";
     settings.INDEX = 42;
     Touch("IMG00042.jpg");
-    EXPECT_EQ(settings.MakeFileName({}, FixedClock()), settings.SaveFolder + "/IMG00042_2");
+    EXPECT_EQ(settings.MakeFileName({}, FixedClock()).Text(), settings.SaveFolder + "/IMG00042_2");
 
-    EXPECT_EQ(settings.MakeTempFileName(FixedClock()), settings.SaveFolder + "/Tmp20260131143005");
+    EXPECT_EQ(settings.MakeTempFileName(FixedClock()).Text(),
+              settings.SaveFolder + "/Tmp20260131143005");
     Touch("Tmp20260131143005.jpg");
-    EXPECT_EQ(settings.MakeTempFileName(FixedClock()),
+    EXPECT_EQ(settings.MakeTempFileName(FixedClock()).Text(),
               settings.SaveFolder + "/Tmp20260131143005_2");
 }
 
@@ -157,7 +159,7 @@ TEST_F(NamingTest, IndexStopsAtItsMaximumAndTheNamesStayApart) {
     settings.INDEX = kMaxIndex;
     QStringList names;
     for (int i = 0; i < 3; ++i) {
-        const QString name = settings.MakeFileName();
+        const QString name = settings.MakeFileName().Text();
         names.append(QFileInfo(name).fileName());
         Touch(names.back() + ".jpg");
         settings.INDEX = NextIndex(settings.INDEX);
@@ -167,14 +169,13 @@ TEST_F(NamingTest, IndexStopsAtItsMaximumAndTheNamesStayApart) {
 
 TEST(AvoidNameCollisionTest, UsesTheGivenTest) {
     const QStringList taken{"a/b", "a/b_2"};
-    EXPECT_EQ(AvoidNameCollision("a/b", [&](const QString& n) { return taken.contains(n); }),
-              "a/b_3");
-    EXPECT_EQ(AvoidNameCollision("a/c", [&](const QString& n) { return taken.contains(n); }),
-              "a/c");
+    const auto isTaken = [&](const QString& n) { return taken.contains(n); };
+    EXPECT_EQ(AvoidNameCollision(QStringLiteral("a/b"), isTaken).Text(), "a/b_3");
+    EXPECT_EQ(AvoidNameCollision(QStringLiteral("a/c"), isTaken).Text(), "a/c");
 }
 
-// A name found taken goes on in the numbering that gave it: one rule for the
-// names chosen early and the names taken while the file was written.
+// A name as it was given keeps all of its text, whatever digits it ends in:
+// the numbering's "_2", "_3", ... go after it.
 struct NextNameCase {
     const char* label;
     const char* name;
@@ -186,43 +187,113 @@ void PrintTo(const NextNameCase& c, std::ostream* os) { *os << c.label; }
 
 class NextFreeNameTest : public ::testing::TestWithParam<NextNameCase> {};
 
-TEST_P(NextFreeNameTest, ContinuesTheNumberingOfTheName) {
+TEST_P(NextFreeNameTest, NumbersTheWholeName) {
     const NextNameCase& c = GetParam();
     const auto taken = [&](const QString& n) { return c.taken.contains(n); };
-    EXPECT_EQ(NextFreeName(c.name, taken), c.next);
+    EXPECT_EQ(NextFreeName(QString(c.name), taken).Text(), c.next);
     // A name chosen free and taken since is numbered the same way.
     QStringList alsoTaken = c.taken;
     alsoTaken.append(c.name);
-    EXPECT_EQ(AvoidNameCollision(c.name, [&](const QString& n) { return alsoTaken.contains(n); }),
-              c.next);
+    const auto nowTaken = [&](const QString& n) { return alsoTaken.contains(n); };
+    EXPECT_EQ(AvoidNameCollision(QString(c.name), nowTaken).Text(), c.next);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NextFreeNameTest,
     ::testing::Values(
-        NextNameCase{"unnumbered", "/s/Doc", {}, "/s/Doc_2"},
-        NextNameCase{"numbered_goes_on", "/s/Doc_2", {"/s/Doc"}, "/s/Doc_3"},
-        NextNameCase{
-            "skips_taken_numbers", "/s/Doc_2", {"/s/Doc", "/s/Doc_3", "/s/Doc_4"}, "/s/Doc_5"},
-        NextNameCase{"never_lower", "/s/Doc_7", {"/s/Doc"}, "/s/Doc_8"},
-        NextNameCase{
-            "a_number_with_a_free_root_is_a_name", "/s/Invoice_2024", {}, "/s/Invoice_2024_2"},
-        NextNameCase{"page_number_is_no_count", "/s/IMG00001_00", {}, "/s/IMG00001_00_2"},
-        NextNameCase{"leading_zero_is_no_count", "/s/IMG_00005", {}, "/s/IMG_00005_2"},
-        NextNameCase{"one_is_no_count", "/s/Doc_1", {}, "/s/Doc_1_2"},
-        NextNameCase{"letters_are_no_count", "/s/Doc_2a", {}, "/s/Doc_2a_2"},
-        NextNameCase{"underscore_in_the_folder", "/s_3/Doc", {}, "/s_3/Doc_2"},
-        NextNameCase{"underscore_starts_the_name", "/s/_3", {}, "/s/_3_2"},
-        NextNameCase{"number_too_large", "/s/Doc_99999999999", {}, "/s/Doc_99999999999_2"}),
+        NextNameCase{"plain", "/s/Doc", {}, "/s/Doc_2"},
+        NextNameCase{"skips_taken_numbers", "/s/Doc", {"/s/Doc_2", "/s/Doc_3"}, "/s/Doc_4"},
+        NextNameCase{"barcode_digits_are_the_name", "/s/INV_1234", {"/s/INV"}, "/s/INV_1234_2"},
+        NextNameCase{"never_another_documents_name",
+                     "/s/INV_1234",
+                     {"/s/INV", "/s/INV_1235"},
+                     "/s/INV_1234_2"},
+        NextNameCase{"typed_year", "/s/Invoice_2024", {"/s/Invoice"}, "/s/Invoice_2024_2"},
+        NextNameCase{"looks_numbered", "/s/Doc_2", {"/s/Doc"}, "/s/Doc_2_2"},
+        NextNameCase{"page_number", "/s/IMG00001_00", {}, "/s/IMG00001_00_2"},
+        NextNameCase{"underscore_in_the_folder", "/s_3/Doc", {}, "/s_3/Doc_2"}),
+    [](const auto& info) { return test::CaseName(info.param.label); });
+
+// A name the numbering made goes on from its number wherever it is found
+// taken again: "Doc" taken gave "Doc_2", and "Doc_2" taken gives "Doc_3",
+// never "Doc_2_2".
+TEST(NextFreeNameTest, ANameTheNumberingMadeGoesOnFromItsNumber) {
+    QStringList taken{"/s/Doc"};
+    const auto isTaken = [&](const QString& n) { return taken.contains(n); };
+    const NumberedName first = AvoidNameCollision(QStringLiteral("/s/Doc"), isTaken);
+    EXPECT_EQ(first.Text(), "/s/Doc_2");
+    EXPECT_EQ(first.Root(), "/s/Doc");
+    taken << "/s/Doc_2"
+          << "/s/Doc_3";
+    EXPECT_EQ(NextFreeName(first, isTaken).Text(), "/s/Doc_4");
+    EXPECT_EQ(AvoidNameCollision(first, isTaken).Text(), "/s/Doc_4");
+}
+
+// Through the program's own test of a taken name, on a real folder: its pages
+// "_00", "_01" and any number a name ends in make no name taken but its own.
+struct TakenFolderCase {
+    const char* label;
+    int rule;
+    const char* prefix;
+    int index;
+    const char* typed;
+    QStringList existing;
+    const char* expectedLeaf;
+};
+
+void PrintTo(const TakenFolderCase& c, std::ostream* os) { *os << c.label; }
+
+class TakenFolderTest : public NamingTest, public ::testing::WithParamInterface<TakenFolderCase> {};
+
+TEST_P(TakenFolderTest, ANameKeepsItsMeaning) {
+    const TakenFolderCase& c = GetParam();
+    for (const QString& leaf : c.existing) Touch(leaf);
+    settings.TypeofImageName = c.rule;
+    settings.PREFIX = c.prefix;
+    settings.INDEX = c.index;
+    const FileNameProvider typed = [&](int) { return std::optional<QString>(c.typed); };
+    EXPECT_EQ(settings.MakeFileName(typed, FixedClock()).Text(),
+              settings.SaveFolder + '/' + c.expectedLeaf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TakenFolderTest,
+    ::testing::Values(
+        TakenFolderCase{
+            "typed_name", 2, "", 0, "Invoice_2024", {"Invoice_2024.jpg"}, "Invoice_2024_2"},
+        TakenFolderCase{"typed_name_next_number_there",
+                        2,
+                        "",
+                        0,
+                        "Invoice_2024",
+                        {"Invoice_2024.jpg", "Invoice_2025.jpg"},
+                        "Invoice_2024_2"},
+        TakenFolderCase{"prefix_and_number_from_10000",
+                        0,
+                        "Scan_",
+                        12345,
+                        "",
+                        {"Scan_12345.jpg"},
+                        "Scan_12345_2"},
+        TakenFolderCase{"prefix_and_number_pages",
+                        0,
+                        "Scan_",
+                        12345,
+                        "",
+                        {"Scan_12345_00.jpg", "Scan_12345_01.jpg"},
+                        "Scan_12345_2"},
+        TakenFolderCase{
+            "typed_name_taken_twice", 2, "", 0, "Doc", {"Doc.jpg", "Doc_2.tif"}, "Doc_3"}),
     [](const auto& info) { return test::CaseName(info.param.label); });
 
 TEST_F(NamingTest, ACaptureNameTakenTwiceGoesOnWithTheNextNumber) {
     settings.TypeofImageName = int(NamingRule::Asked);
     Touch("Doc.jpg");
-    const QString first = settings.MakeFileName([](int) { return std::optional<QString>("Doc"); });
-    EXPECT_EQ(QFileInfo(first).fileName(), "Doc_2");
+    const NumberedName first =
+        settings.MakeFileName([](int) { return std::optional<QString>("Doc"); });
+    EXPECT_EQ(QFileInfo(first.Text()).fileName(), "Doc_2");
     Touch("Doc_2.pdf");
-    EXPECT_EQ(QFileInfo(NextFreeName(first)).fileName(), "Doc_3");
+    EXPECT_EQ(QFileInfo(NextFreeName(first).Text()).fileName(), "Doc_3");
 }
 
 struct WatermarkCase {

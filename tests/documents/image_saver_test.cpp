@@ -702,6 +702,58 @@ TEST_F(SaverTest, BarcodeNamingTouchesNoExistingFile) {
     EXPECT_TRUE(notifier.messages.empty());
 }
 
+// A code that ends in digits is a name of its own: captured again, it takes
+// "_2" behind its whole text, never the number of another document, and the
+// files already there stay as they are.
+struct CodeTwiceCase {
+    const char* label;
+    QStringList there;  // other documents' files
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const CodeTwiceCase& c, std::ostream* os) { *os << c.label; }
+
+class CodeTwiceTest : public SaverTest, public ::testing::WithParamInterface<CodeTwiceCase> {};
+
+TEST_P(CodeTwiceTest, TheSecondCaptureKeepsTheWholeCode) {
+    const CodeTwiceCase& c = GetParam();
+    settings.RECOGNIZE = 1;
+    for (const QString& leaf : c.there) ASSERT_TRUE(WriteBytes(Base(leaf), leaf.toUtf8()));
+    EXPECT_EQ(Capture(QrPage("INV_1234"), Base()), QStringList{Base(c.first)});
+    EXPECT_EQ(Capture(QrPage("INV_1234"), Base()), QStringList{Base(c.second)});
+    for (const QString& leaf : c.there) EXPECT_EQ(ReadBytes(Base(leaf)), leaf.toUtf8());
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CodeTwiceTest,
+    ::testing::Values(
+        CodeTwiceCase{"alone", {}, "INV_1234.jpg", "INV_1234_2.jpg"},
+        CodeTwiceCase{"next_number_there", {"INV_1235.jpg"}, "INV_1234.jpg", "INV_1234_2.jpg"},
+        CodeTwiceCase{"earlier_batch_there", {"INV_1234.pdf"}, "INV_1234_2.jpg", "INV_1234_3.jpg"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The rule's name was taken, so the numbering gave "Doc_2"; another station
+// takes that too while the page is written: the page goes on to the
+// numbering's next name, "Doc_3", not "Doc_2_2".
+TEST_F(SaverTest, ANumberedNameTakenAtTheCommitGoesOnFromItsNumber) {
+    ASSERT_TRUE(WriteBytes(Base("Doc.jpg"), "first"));
+    settings.TypeofImageName = int(NamingRule::Asked);
+    const NumberedName name =
+        settings.MakeFileName([](int) { return std::optional<QString>("Doc"); });
+    ASSERT_EQ(name.Text(), Base("Doc_2"));
+    CImageSaver saver = MakeSaver();
+    QStringList written;
+    {
+        const test::NamesTakenAtCommit station({Base("Doc_2.jpg")});
+        saver.SaveImages({PaperPage()}, name, written);
+        ASSERT_TRUE(station.Planted());
+    }
+    EXPECT_EQ(written, QStringList{Base("Doc_3.jpg")});
+    EXPECT_EQ(ReadBytes(Base("Doc_2.jpg")), test::NamesTakenAtCommit::Bytes());
+}
+
 TEST_F(SaverTest, CollectionAndMergeModesCollectUsableCodesSilently) {
     for (const auto& [pdfOrTif, merge] :
          {std::pair{int(CollectionMode::MultiPageTif), 0},
