@@ -83,11 +83,13 @@ testing::AssertionResult DurabilityRecorder::Check(const QString& path, bool fol
 }
 
 NamesTakenAtCommit::NamesTakenAtCommit(QStringList names, QByteArray startingWith)
-    : names_(std::move(names)), startingWith_(std::move(startingWith)) {
+    : previous_(platform::CurrentDurabilityObserver()),
+      names_(std::move(names)),
+      startingWith_(std::move(startingWith)) {
     platform::SetDurabilityObserver(this);
 }
 
-NamesTakenAtCommit::~NamesTakenAtCommit() { platform::SetDurabilityObserver(nullptr); }
+NamesTakenAtCommit::~NamesTakenAtCommit() { platform::SetDurabilityObserver(previous_); }
 
 void NamesTakenAtCommit::DataSynced(const QString& file) {
     if (planted_ || !ReadBytes(file).startsWith(startingWith_)) {

@@ -52,7 +52,8 @@ class DurabilityRecorder final : public platform::DurabilityObserver {
 // Another station saving into the same folder, at the worst moment: when a
 // writer has synced the data of a new file and is about to give it its name,
 // the station's files appear under `names` (once, at the first such file
-// whose bytes begin with `startingWith`; any file when that is empty).
+// whose bytes begin with `startingWith`; any file when that is empty). The
+// observer before it comes back after.
 class NamesTakenAtCommit final : public platform::DurabilityObserver {
   public:
     explicit NamesTakenAtCommit(QStringList names, QByteArray startingWith = {});
@@ -69,6 +70,7 @@ class NamesTakenAtCommit final : public platform::DurabilityObserver {
     bool Planted() const { return planted_; }
 
   private:
+    platform::DurabilityObserver* previous_;
     const QStringList names_;
     const QByteArray startingWith_;
     std::atomic<bool> planted_ = false;
