@@ -294,8 +294,6 @@ bool CUSBCamra::Run() {
     CGrabDataFilter* grab = grab_.get();
     lost_ = false;
     lostReported_ = false;
-    // A capture waits for the first frame only in the first seconds from here.
-    grab->StreamStarted();
     if (!device_->Start(
             chosen_, [grab](const platform::FrameSample& s) { grab->Receive(s); },
             [this] {
@@ -306,6 +304,10 @@ bool CUSBCamra::Run() {
         grab->StreamStopped();
         return false;
     }
+    // A capture waits for the first frame only in the first seconds from
+    // here: a camera may take seconds to start streaming, and those count
+    // for nothing.
+    grab->StreamStarted();
     state_ = kStateRunning;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,8 @@ class FakeV4l2Camera {
     int queryCapError = 0;
     int setFormatError = 0;  // EBUSY: another program streams
     int requestBuffersError = 0;
+    // Called as the stream is switched on: a camera slow to start.
+    std::function<void()> onStreamOn;
 
     // A frame of the current format's bytes, dequeued by the next DQBUF.
     void PushFrame(std::vector<uint8_t> bytes) {
@@ -165,6 +168,7 @@ class FakeV4l2Camera {
             case VIDIOC_DQBUF:
                 return Dequeue(*static_cast<v4l2_buffer*>(arg));
             case VIDIOC_STREAMON:
+                if (onStreamOn) onStreamOn();
                 streaming_ = true;
                 return 0;
             case VIDIOC_STREAMOFF:

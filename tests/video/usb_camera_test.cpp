@@ -490,6 +490,27 @@ TEST_F(UsbCameraOnV4l2, TheFirstFrameIsWaitedForOnlyRightAfterEachStart) {
     EXPECT_TRUE(waited.get());
 }
 
+// A camera that takes seconds to start streaming: the wait for its first
+// frame counts from the moment the start returned, not from before it.
+TEST_F(UsbCameraOnV4l2, TheFirstFrameWaitBeginsOnceTheStartHasReturned) {
+    std::atomic<std::chrono::steady_clock::time_point> now{std::chrono::steady_clock::time_point{}};
+    camera_->onStreamOn = [&now] { now = now.load() + std::chrono::seconds(6); };
+    CUSBCamra camera([&now] { return now.load(); });
+    ASSERT_EQ(camera.Open("046d", "085e", "", nullptr, false, 0), kSOk);
+    auto* grab = dynamic_cast<CGrabDataFilter*>(camera.GetGrabData());
+    ASSERT_NE(grab, nullptr);
+    ASSERT_TRUE(camera.Run());
+    auto waited =
+        std::async(std::launch::async, [&] { return grab->WaitForFirstFrame(test::kEventWait); });
+    // A wait that does not begin answers at once.
+    ASSERT_TRUE(WaitUntil([&] {
+        return grab->FirstFrameWaits() == 1 ||
+               waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    camera_->PushFrame(Frame(640, 480));
+    EXPECT_TRUE(waited.get());
+}
+
 struct RefusedCase {
     const char* name;
     int openError;
