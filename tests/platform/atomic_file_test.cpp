@@ -131,36 +131,6 @@ TEST(AtomicFileTargetTest, SymbolicLinkStaysALinkAndItsFileIsReplaced) {
     EXPECT_EQ(test::ReadBytes(dir.File("config/new.ini")), "fresh");
 }
 
-// A commit that must make a new name: whatever has the name by then, a
-// file, a folder or a dangling link, stays as it was, and the written file
-// can still take another name.
-TEST(AtomicFileTargetTest, CommitAsNewNeverReplacesWhatHasTheName) {
-    test::TempDir dir;
-    const QString target = dir.File("IMG00000.pdf");
-    AtomicFileTarget writer(target);
-    ASSERT_TRUE(writer.IsValid());
-    ASSERT_TRUE(test::WriteBytes(writer.TempPath(), "document"));
-    // Taken while the document was written.
-    ASSERT_TRUE(test::WriteBytes(target, "another program's"));
-    ASSERT_TRUE(QDir(dir.Path()).mkdir("IMG00000_2.pdf"));
-    ASSERT_EQ(::symlink("nowhere.pdf", QFile::encodeName(dir.File("IMG00000_3.pdf"))), 0);
-
-    using Result = AtomicFileTarget::NewNameCommit;
-    EXPECT_EQ(writer.CommitAsNew(target), Result::NameTaken);
-    EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_2.pdf")), Result::NameTaken);
-    EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_3.pdf")), Result::NameTaken);
-    EXPECT_EQ(test::ReadBytes(target), "another program's");
-    EXPECT_TRUE(QFileInfo(dir.File("IMG00000_2.pdf")).isDir());
-    EXPECT_TRUE(QFileInfo(dir.File("IMG00000_3.pdf")).isSymLink());
-    EXPECT_FALSE(QFile::exists(dir.File("nowhere.pdf")));
-
-    EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_4.pdf")), Result::Committed);
-    EXPECT_EQ(test::ReadBytes(dir.File("IMG00000_4.pdf")), "document");
-    EXPECT_FALSE(QFile::exists(writer.TempPath()));
-    EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_5.pdf")), Result::Failed) << "once only";
-    EXPECT_FALSE(writer.Commit());
-}
-
 TEST(AtomicFileTargetTest, TargetThatIsNoRegularFileIsRefused) {
     test::TempDir dir;
     ASSERT_TRUE(QDir(dir.Path()).mkpath("page.jpg"));

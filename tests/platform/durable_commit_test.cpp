@@ -217,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, NoModesTest,
                                          ModeCase{"Failed_EIO", EIO, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The file systems without RENAME_NOREPLACE: FUSE mounts of FAT32 and exFAT,
+// A commit that must make a new name: whatever has the name by then, a file,
+// a folder or a dangling link, stays as it was, and the written file can
+// still take another name, once. On this machine's file system and on those
+// without RENAME_NOREPLACE: FUSE mounts of FAT32 and exFAT,
 // MTP and cloud mounts answer EINVAL (or EOPNOTSUPP, ENOSYS) to its flag and
 // have no hard links either; sshfs has the links.
 struct NoReplaceCase {
@@ -246,6 +249,9 @@ TEST_P(CommitAsNewTest, NeverReplacesWhatHasTheNameAndTakesAFreeOne) {
         EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_2.pdf")), Result::NameTaken);
         EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_3.pdf")), Result::NameTaken);
         EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_4.pdf")), Result::Committed);
+        EXPECT_FALSE(QFile::exists(writer.TempPath()));
+        EXPECT_EQ(writer.CommitAsNew(dir.File("IMG00000_5.pdf")), Result::Failed) << "once only";
+        EXPECT_FALSE(writer.Commit());
     }
     EXPECT_EQ(test::ReadBytes(target), "another program's");
     EXPECT_TRUE(QFileInfo(dir.File("IMG00000_2.pdf")).isDir());
