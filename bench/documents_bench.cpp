@@ -1,14 +1,17 @@
 // Speed of the image file writers and of barcode reading on camera-sized pages.
 //
-//   JPEG: our writer on an 8 MP page beside a bare cv::imencode of the same
-//         matrix at the same quality; ours should stay within 1.1 times.
-//   G4 TIFF: one black-and-white 8 MP page, target at most 150 ms.
+//   JPEG: our writer on an 8 MP page, as captures write it (a temporary file,
+//         synced and named), beside a bare cv::imencode of the same matrix at
+//         the same quality; ours should stay within 1.1 times.
+//   G4 TIFF: one black-and-white 8 MP page, as captures write it, target at
+//         most 150 ms.
 //   Barcodes: a cropped 2 MP colour page with a QR code and an EAN-13, target
 //         at most 100 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QTemporaryDir>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -20,6 +23,7 @@
 #include "documents/barcode_reader.h"
 #include "documents/bilevel_tiff_writer.h"
 #include "documents/image_files.h"
+#include "documents/new_file_group.h"
 #include "tests/support/barcode_symbols.h"
 #include "tests/support/scene_generator.h"
 
@@ -36,18 +40,29 @@ const cv::Mat& ColourPage8Mp() {
     return page;
 }
 
-void BM_JpegWriteFile(benchmark::State& state) {
-    cv::setNumThreads(1);
+// A page written as a capture writes it: into a temporary file, synced, then
+// given its free name (the file goes again between the rounds).
+template <typename Write>
+void WriteNewFileRounds(benchmark::State& state, const QString& ending, const Write& write) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("page.jpg");
-    const cv::Mat& page = ColourPage8Mp();
-    QByteArray written;
     for (auto _ : state) {
-        if (!WriteJpegFile(path, page, written, 300, 300, kJpegQuality)) {
+        const QString written = WriteNewFile(dir.filePath("page"), ending, write);
+        if (written.isEmpty()) {
             state.SkipWithError("write failed");
             break;
         }
+        state.PauseTiming();
+        QFile::remove(written);
+        state.ResumeTiming();
     }
+}
+
+void BM_JpegWriteFile(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat& page = ColourPage8Mp();
+    WriteNewFileRounds(state, QStringLiteral(".jpg"), [&](const QString& file) {
+        return WriteJpegData(file, page, 300, 300, kJpegQuality);
+    });
 }
 BENCHMARK(BM_JpegWriteFile)->Unit(benchmark::kMillisecond);
 
@@ -65,17 +80,10 @@ BENCHMARK(BM_JpegImencode)->Unit(benchmark::kMillisecond);
 
 void BM_BilevelTiffPage(benchmark::State& state) {
     cv::setNumThreads(1);
-    QTemporaryDir dir;
     const cv::Mat page = ~test::MakeShadedPage(k8Mp).ink;  // black text on white
-    for (auto _ : state) {
-        CBilevelTiffWriter writer;
-        writer.SetPath(dir.filePath("page.tif"));
-        writer.SetResolution(300, 300);
-        if (writer.AddPage(page) != 0) {
-            state.SkipWithError("write failed");
-            break;
-        }
-    }
+    WriteNewFileRounds(state, QStringLiteral(".tif"), [&](const QString& file) {
+        return WriteBilevelTiffData(file, page, 300, 300);
+    });
 }
 BENCHMARK(BM_BilevelTiffPage)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 // automatically (crop mode 1) and written as a JPEG of quality 80, in colour,
 // in black and white, with barcode naming, and with a watermark text of the
 // largest kinds the watermark page accepts; the processing of a cut-out
-// alone; and the write of one camera-size JPEG file. Files go to the
+// alone; and the write of one camera-size JPEG file as captures write it. Files go to the
 // temporary folder ($TMPDIR), which should be on the disk the program saves to.
 //
 //   save_bench --benchmark_min_time=2
@@ -21,6 +21,7 @@
 
 #include "documents/image_files.h"
 #include "documents/image_saver.h"
+#include "documents/new_file_group.h"
 #include "tests/support/barcode_symbols.h"
 #include "tests/support/scene_generator.h"
 
@@ -121,21 +122,23 @@ void ProcessCutOut(benchmark::State& state, int colour) {
 }
 
 // One camera-size page written as a JPEG file of quality 80, as the capture
-// writes it.
+// writes it: into a temporary file, synced, then given its free name.
 void WriteCameraJpeg(benchmark::State& state) {
     cv::setNumThreads(1);
     QTemporaryDir dir(QDir::tempPath() + "/orbisk-bench-XXXXXX");
     const cv::Mat page = MakeFrame(false);
     int n = 0;
     for (auto _ : state) {
-        const QString path = dir.filePath(QString("IMG%1.jpg").arg(n++, 5, 10, QChar('0')));
-        QByteArray written;
-        if (!WriteJpegFile(path, page, written, 96, 96, 80)) {
+        const QString base = dir.filePath(QString("IMG%1").arg(n++, 5, 10, QChar('0')));
+        const QString written = WriteNewFile(
+            base, QStringLiteral(".jpg"),
+            [&](const QString& file) { return WriteJpegData(file, page, 96, 96, 80); });
+        if (written.isEmpty()) {
             state.SkipWithError("nothing written");
             break;
         }
         state.PauseTiming();
-        QFile::remove(path);
+        QFile::remove(written);
         state.ResumeTiming();
     }
 }

@@ -3,37 +3,17 @@
 #include <QString>
 #include <opencv2/core.hpp>
 
-#include <vector>
-
-#include "documents/tiff_writer.h"
-
 namespace orbisk {
 
-// Black-and-white TIFF files (1 bit, CCITT group 4). Every added page rewrites
-// the whole file with all pages so far; the file is replaced only once it has
-// been written completely.
-class CBilevelTiffWriter {
-  public:
-    void SetPath(const QString& path) { path_ = path; }
-    // Stores both when both are at least 1; otherwise false and nothing changes.
-    bool SetResolution(int x, int y);
-    // 0 written; 1 empty page (nothing added); 2 the file could not be written
-    // (the page stays in the list).
-    int AddPage(const cv::Mat& page);
+// Resolution of a page whose resolution is not usable (below 1).
+inline constexpr int kDefaultBilevelResolution = 96;
 
-    static constexpr int kDefaultResolution = 96;
-
-  private:
-    QString path_;
-    std::vector<BilevelPage> pages_;
-    int xResolution_ = kDefaultResolution;
-    int yResolution_ = kDefaultResolution;
-};
-
-// One black-and-white page as a whole file written into `file` in place, for
-// a writer that names the file itself (the temporary file of a file to be
-// committed); resolutions as SetResolution takes them. False for a page
-// AddPage does not add, or when the write failed.
+// One black-and-white page (1 bit, CCITT group 4) as a whole TIFF file
+// written into `file` in place, for a writer that names the file itself (the
+// temporary file of a file to be committed: WriteNewFile, NewFileGroup), with
+// the x and y resolution in dots per inch (kDefaultBilevelResolution for both
+// when either is below 1). False for an empty page or one that is no 8-bit
+// image, and when the write failed.
 bool WriteBilevelTiffData(const QString& file, const cv::Mat& page, int xResolution,
                           int yResolution);
 

@@ -18,18 +18,13 @@ namespace orbisk {
 inline constexpr int kMaxDecodedJpegSide = 16384;
 inline constexpr std::int64_t kMaxDecodedJpegPixels = 100'000'000;
 
-// A baseline JFIF file at `path` with density unit 1 (dots per inch) and the
-// given densities and quality (limited to 1..100 by the library). One channel
-// gives a one-component grey JPEG, three channels (BGR) a colour one; any other
-// channel count or depth is refused before the file is touched. On success
-// `writtenPath` is the path as handed to the file system.
-bool WriteJpegFile(const QString& path, const cv::Mat& image, QByteArray& writtenPath,
-                   std::uint16_t xDensity, std::uint16_t yDensity, int quality);
-
-// The same JPEG written into `file` in place, for a writer that names the
-// file itself (the temporary file of a file to be committed); false, with
-// nothing written, for an image WriteJpegFile refuses, or when the write
-// failed.
+// A baseline JFIF image written into `file` in place, for a writer that names
+// the file itself (the temporary file of a file to be committed: WriteNewFile,
+// NewFileGroup): density unit 1 (dots per inch), the given densities and
+// quality (limited to 1..100 by the library). One channel gives a
+// one-component grey JPEG, three channels (BGR) a colour one; any other
+// channel count or depth is refused before the file is touched. False too
+// when the write failed.
 bool WriteJpegData(const QString& file, const cv::Mat& image, std::uint16_t xDensity,
                    std::uint16_t yDensity, int quality);
 

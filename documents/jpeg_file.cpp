@@ -20,9 +20,7 @@
 #include <jpeglib.h>
 
 #include "core/image_header.h"
-#include "core/text_conversion.h"
 #include "documents/image_files.h"
-#include "platform/atomic_file.h"
 #include "platform/jpeg_decode_limits.h"
 #include "platform/regular_file.h"
 
@@ -268,22 +266,6 @@ bool WriteJpegData(const QString& file, const cv::Mat& image, std::uint16_t xDen
     ok = (std::fflush(stream) == 0) && ok && !std::ferror(stream);
     ok = (std::fclose(stream) == 0) && ok;
     return ok;
-}
-
-bool WriteJpegFile(const QString& path, const cv::Mat& image, QByteArray& writtenPath,
-                   std::uint16_t xDensity, std::uint16_t yDensity, int quality) {
-    // Refuse before any file is touched, so an existing image survives.
-    if (path.isEmpty() || image.empty() || image.depth() != CV_8U ||
-        (image.channels() != 1 && image.channels() != 3) || image.dims != 2) {
-        return false;
-    }
-    platform::AtomicFileTarget target(path);
-    if (!target.IsValid() ||
-        !WriteJpegData(target.TempPath(), image, xDensity, yDensity, quality) || !target.Commit()) {
-        return false;
-    }
-    writtenPath = WideToAnsi(path);
-    return true;
 }
 
 cv::Mat DecodeJpegFromMemory(const unsigned char* data, std::size_t length) {

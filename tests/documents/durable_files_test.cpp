@@ -13,6 +13,7 @@
 #include "documents/capture_variants.h"
 #include "documents/image_files.h"
 #include "documents/image_saver.h"
+#include "documents/new_file_group.h"
 #include "documents/pdf_document.h"
 #include "documents/tiff_writer.h"
 #include "tests/support/barcode_symbols.h"
@@ -39,9 +40,11 @@ cv::Mat QrPage() {
     return page;
 }
 
-QString WrittenJpeg(const test::TempDir& dir, const QString& name) {
-    QByteArray written;
-    return WriteJpegFile(dir.File(name), Page(), written, 96, 96, 80) ? dir.File(name) : QString();
+// A JPEG of Page() named `stem` + ".jpg" as captures name their files.
+QString WrittenJpeg(const test::TempDir& dir, const QString& stem) {
+    return WriteNewFile(dir.File(stem), QStringLiteral(".jpg"), [](const QString& file) {
+        return WriteJpegData(file, Page(), 96, 96, 80);
+    });
 }
 
 // One page through the capture's save step; the path it reports.
@@ -57,7 +60,7 @@ QString SavedCapture(const test::TempDir& dir, int format, int colour, const cv:
 }
 
 const test::DurableWriterCase kWriters[] = {
-    {"Jpeg", [](const test::TempDir& dir) { return WrittenJpeg(dir, "page.jpg"); }},
+    {"Jpeg", [](const test::TempDir& dir) { return WrittenJpeg(dir, "page"); }},
     {"CaptureDefaultColour",
      [](const test::TempDir& dir) {
          return SavedCapture(dir, int(ImageFormat::Default), int(ColourMode::Colour), Page());
@@ -85,10 +88,9 @@ const test::DurableWriterCase kWriters[] = {
      }},
     {"BilevelTiff",
      [](const test::TempDir& dir) {
-         CBilevelTiffWriter writer;
-         writer.SetPath(dir.File("page.tif"));
-         writer.AddPage(Page());
-         return writer.AddPage(Page()) == 0 ? dir.File("page.tif") : QString();
+         return WriteNewFile(dir.File("page"), QStringLiteral(".tif"), [](const QString& file) {
+             return WriteBilevelTiffData(file, Page(), 96, 96);
+         });
      }},
     {"MultiPageTiff",
      [](const test::TempDir& dir) {
@@ -107,8 +109,8 @@ const test::DurableWriterCase kWriters[] = {
      }},
     {"MergedImage",
      [](const test::TempDir& dir) {
-         const QString a = WrittenJpeg(dir, "a.jpg");
-         const QString b = WrittenJpeg(dir, "b.jpg");
+         const QString a = WrittenJpeg(dir, "a");
+         const QString b = WrittenJpeg(dir, "b");
          CImageSaver saver(kEnglish);
          return saver.MergeImages(a, b, dir.File("merged"), 1, 0);
      }},
@@ -116,7 +118,7 @@ const test::DurableWriterCase kWriters[] = {
      [](const test::TempDir& dir) {
          CPdfDocument document;
          document.SetTargetName(dir.File("pages.pdf"));
-         return document.WriteImages({WrittenJpeg(dir, "a.jpg"), WrittenJpeg(dir, "b.jpg")}) == 0
+         return document.WriteImages({WrittenJpeg(dir, "a"), WrittenJpeg(dir, "b")}) == 0
                     ? document.TargetName()
                     : QString();
      }},

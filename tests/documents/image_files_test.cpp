@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "documents/image_files.h"
+#include "documents/new_file_group.h"
 #include "platform/jpeg_decode_limits.h"
 #include "tests/support/colour_bands.h"
 #include "tests/support/file_size_limit.h"
@@ -119,12 +120,10 @@ QByteArray WithClaimedSize(QByteArray jpeg, int width, int height) {
     return jpeg;
 }
 
-TEST(WriteJpegFileTest, ColourPageIsBaselineJfifWithDensityAndColourOrder) {
+TEST(WriteJpegDataTest, ColourPageIsBaselineJfifWithDensityAndColourOrder) {
     TempDir dir;
     const QString path = dir.File("page.jpg");
-    QByteArray written;
-    ASSERT_TRUE(WriteJpegFile(path, ColourPage(), written, 300, 300, 80));
-    EXPECT_EQ(written, QFile::encodeName(path));
+    ASSERT_TRUE(WriteJpegData(path, ColourPage(), 300, 300, 80));
 
     const QByteArray bytes = ReadBytes(path);
     ASSERT_GT(bytes.size(), 20);
@@ -148,11 +147,10 @@ TEST(WriteJpegFileTest, ColourPageIsBaselineJfifWithDensityAndColourOrder) {
     EXPECT_LT(cv::norm(viaOpenCv, decoded, cv::NORM_INF), 3);
 }
 
-TEST(WriteJpegFileTest, GreyPageIsOneComponentJpegAndDensitiesMayDiffer) {
+TEST(WriteJpegDataTest, GreyPageIsOneComponentJpegAndDensitiesMayDiffer) {
     TempDir dir;
     const QString path = dir.File("grey.jpg");
-    QByteArray written;
-    ASSERT_TRUE(WriteJpegFile(path, GreyGradient(), written, 200, 150, 90));
+    ASSERT_TRUE(WriteJpegData(path, GreyGradient(), 200, 150, 90));
     const QByteArray bytes = ReadBytes(path);
     const int app0 = FindMarker(bytes, 0xE0);
     ASSERT_EQ(app0, 2);
@@ -166,12 +164,12 @@ TEST(WriteJpegFileTest, GreyPageIsOneComponentJpegAndDensitiesMayDiffer) {
     EXPECT_LT(cv::norm(decoded, GreyGradient(), cv::NORM_INF), 8);
 }
 
-TEST(WriteJpegFileTest, RefusedImageLeavesExistingFileIntact) {
+// Refused before the file is touched.
+TEST(WriteJpegDataTest, RefusedImageLeavesTheFileAsItWas) {
     TempDir dir;
     const QString path = dir.File("old.jpg");
     const QByteArray old = Encode(ColourPage());
     ASSERT_TRUE(WriteBytes(path, old));
-    QByteArray written("untouched");
     const std::vector<cv::Mat> refused = {
         cv::Mat(16, 16, CV_8UC4, cv::Scalar::all(9)),
         cv::Mat(16, 16, CV_8UC2, cv::Scalar::all(9)),
@@ -179,43 +177,35 @@ TEST(WriteJpegFileTest, RefusedImageLeavesExistingFileIntact) {
         cv::Mat(),
     };
     for (const cv::Mat& image : refused) {
-        EXPECT_FALSE(WriteJpegFile(path, image, written, 300, 300, 80)) << image.type();
+        EXPECT_FALSE(WriteJpegData(path, image, 300, 300, 80)) << image.type();
         EXPECT_EQ(ReadBytes(path), old);
     }
-    EXPECT_EQ(written, "untouched");
-    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
-        << "no temporary file is left behind";
+    // CI runs as root, so an unwritable file is one below a file.
+    EXPECT_FALSE(WriteJpegData(path + "/below.jpg", GreyGradient(), 96, 96, 90));
 }
 
-TEST(WriteJpegFileTest, ReplacesExistingFileAndFailsBelowARegularFile) {
-    TempDir dir;
-    const QString path = dir.File("page.jpg");
-    ASSERT_TRUE(WriteBytes(path, "old contents"));
-    QByteArray written;
-    ASSERT_TRUE(WriteJpegFile(path, GreyGradient(), written, 96, 96, 90));
-    EXPECT_EQ(Decode(ReadBytes(path)).type(), CV_8UC1);
-
-    // CI runs as root, so an unwritable target is a folder that is a file.
-    EXPECT_FALSE(WriteJpegFile(path + "/below.jpg", GreyGradient(), written, 96, 96, 90));
-}
-
-TEST(WriteJpegFileTest, WriteErrorLeavesExistingFileIntact) {
+// A capture's JPEG on a full disk, as captures write it: a failure, with no
+// file under the name, nothing left behind, and the file of that name that
+// was there as it was.
+TEST(WriteJpegDataTest, AWriteErrorOfANewFileLeavesNothing) {
     TempDir dir;
     const QString path = dir.File("old.jpg");
     const QByteArray old = Encode(ColourPage());
     ASSERT_TRUE(WriteBytes(path, old));
     cv::Mat noise(512, 512, CV_8UC3);
     cv::randu(noise, 0, 256);  // encodes to far more than the limit below
-    QByteArray written;
+    QString written = QStringLiteral("unset");
     {
         // The library's output buffer cannot be flushed: its error exit ends
         // the write instead of the process.
         test::FileSizeLimit full(2048);
-        EXPECT_FALSE(WriteJpegFile(path, noise, written, 300, 300, 80));
+        written = WriteNewFile(dir.File("old"), QStringLiteral(".jpg"), [&](const QString& file) {
+            return WriteJpegData(file, noise, 300, 300, 80);
+        });
     }
-    EXPECT_EQ(ReadBytes(path), old);
     EXPECT_TRUE(written.isEmpty());
-    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.jpg"});
 }
 
 struct DecodeCase {

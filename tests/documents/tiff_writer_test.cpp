@@ -118,10 +118,7 @@ TEST(BilevelTiffWriterTest, PageIsGroup4WithWidthRoundedUpThresholdAndPageTags) 
     page.col(1000).setTo(0);
 
     TempDir dir;
-    CBilevelTiffWriter writer;
-    writer.SetPath(dir.File("page.tif"));
-    ASSERT_TRUE(writer.SetResolution(300, 200));
-    ASSERT_EQ(writer.AddPage(page), 0);
+    ASSERT_TRUE(WriteBilevelTiffData(dir.File("page.tif"), page, 300, 200));
 
     const std::vector<Directory> dirs = ReadTiff(dir.File("page.tif"));
     ASSERT_EQ(dirs.size(), 1u);
@@ -144,39 +141,21 @@ TEST(BilevelTiffWriterTest, PageIsGroup4WithWidthRoundedUpThresholdAndPageTags) 
     EXPECT_EQ(cv::norm(d.pixels, expected, cv::NORM_INF), 0) << "padding columns read as white";
 }
 
-TEST(BilevelTiffWriterTest, EveryPageAddedRewritesTheFileWithAllPages) {
-    TempDir dir;
-    CBilevelTiffWriter writer;
-    writer.SetPath(dir.File("pages.tif"));
-    ASSERT_EQ(writer.AddPage(BilevelPage()), 0);
-    ASSERT_EQ(writer.AddPage(BilevelPage()), 0);
-    const std::vector<Directory> dirs = ReadTiff(dir.File("pages.tif"));
-    ASSERT_EQ(dirs.size(), 2u);
-    EXPECT_EQ(dirs[0].subfileType, std::optional<std::uint32_t>(FILETYPE_PAGE));
-    EXPECT_EQ(dirs[0].pageNumber,
-              std::make_optional(std::make_pair<std::uint16_t, std::uint16_t>(0, 2)));
-    EXPECT_FALSE(dirs[1].subfileType.has_value());
-    EXPECT_EQ(dirs[1].pageNumber,
-              std::make_optional(std::make_pair<std::uint16_t, std::uint16_t>(1, 2)));
-    EXPECT_FLOAT_EQ(dirs[1].xResolution, 96) << "the resolution at construction";
-}
-
-TEST(BilevelTiffWriterTest, FailuresAreReportedByTheirCodes) {
+TEST(BilevelTiffWriterTest, RefusesWhatItCannotWriteAndTakesNoUnusableResolution) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir.File("file"), "a regular file"));
-    CBilevelTiffWriter writer;
-    EXPECT_FALSE(writer.SetResolution(0, 300));
-    EXPECT_FALSE(writer.SetResolution(300, -1));
-    writer.SetPath(dir.File("page.tif"));
-    EXPECT_EQ(writer.AddPage(cv::Mat()), 1) << "empty page";
-    EXPECT_FALSE(QFile::exists(dir.File("page.tif")));
+    EXPECT_FALSE(WriteBilevelTiffData(dir.File("empty.tif"), cv::Mat(), 300, 300));
+    EXPECT_FALSE(WriteBilevelTiffData(dir.File("wide.tif"), cv::Mat(4, 4, CV_16UC1), 300, 300));
+    EXPECT_FALSE(QFile::exists(dir.File("empty.tif")) || QFile::exists(dir.File("wide.tif")))
+        << "refused before any file is made";
+    EXPECT_FALSE(WriteBilevelTiffData(dir.File("file/page.tif"), BilevelPage(), 300, 300))
+        << "the file cannot be created";
 
-    writer.SetPath(dir.File("file/page.tif"));
-    EXPECT_EQ(writer.AddPage(BilevelPage()), 2) << "the file cannot be created";
-    // The refused page stayed in the list: the next file holds it as well.
-    writer.SetPath(dir.File("page.tif"));
-    ASSERT_EQ(writer.AddPage(BilevelPage()), 0);
-    EXPECT_EQ(ReadTiff(dir.File("page.tif")).size(), 2u);
+    ASSERT_TRUE(WriteBilevelTiffData(dir.File("page.tif"), BilevelPage(), 0, 300));
+    const std::vector<Directory> dirs = ReadTiff(dir.File("page.tif"));
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_FLOAT_EQ(dirs[0].xResolution, kDefaultBilevelResolution);
+    EXPECT_FLOAT_EQ(dirs[0].yResolution, kDefaultBilevelResolution);
 }
 
 TEST(TiffWriterTest, WritePageCountsUpToThePageTotal) {

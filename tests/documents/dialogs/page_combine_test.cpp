@@ -48,9 +48,7 @@ QStringList ThreePages(const TempDir& dir) {
     const QStringList pages{dir.File("Tmp001.jpg"), dir.File("Tmp002.jpg"), dir.File("Tmp003.tif")};
     EXPECT_TRUE(cv::imwrite(Encoded(pages[0]), colour));
     EXPECT_TRUE(cv::imwrite(Encoded(pages[1]), grey));
-    CBilevelTiffWriter writer;
-    writer.SetPath(pages[2]);
-    EXPECT_EQ(writer.AddPage(bilevel), 0);
+    EXPECT_TRUE(WriteBilevelTiffData(pages[2], bilevel, 96, 96));
     return pages;
 }
 
