@@ -45,6 +45,23 @@ bool IsWritableFolder(const QString& path) {
     return probe.open() && probe.write("x", 1) == 1 && probe.flush();
 }
 
+std::optional<QString> OperatorFolder(const QString& text) {
+    if (text.isEmpty()) {
+        return text;
+    }
+    if (!QDir::isRelativePath(text)) {
+        return QDir::cleanPath(text);
+    }
+    QString belowHome = text;
+    if (text.startsWith('~')) {
+        if (text.size() > 1 && text[1] != '/') {
+            return std::nullopt;
+        }
+        belowHome = text.mid(1);
+    }
+    return QDir::cleanPath(QDir::homePath() + '/' + belowHome);
+}
+
 QString ShownPath(const QString& path) {
     if (path.size() <= kShownPathLength) {
         return path;

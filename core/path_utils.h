@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orbisk {
 
 // 1 when a file or folder of that name exists (a trailing separator is
@@ -17,6 +19,13 @@ int CreateDirectoryPath(const QString& path);
 // written: the test writes and removes one, which also catches a read-only
 // mount and a full file system, whatever the permission bits say.
 bool IsWritableFolder(const QString& path);
+
+// The absolute folder a folder text as the operator writes it stands for:
+// "~" and "~/..." are below the home folder, and so is any other relative
+// text, since the program's current folder is a work folder of its own; an
+// absolute text is cleaned. An empty text stays empty. None for "~name" and
+// "~name/...": another account's home folder is not looked up.
+std::optional<QString> OperatorFolder(const QString& text);
 
 // A path as a message shows it: past kShownPathLength characters its middle
 // gives way to "…", so that a message box lays it out at once whatever its

@@ -1,10 +1,11 @@
 #include "core/sys_settings.h"
 
+#include "core/log_categories.h"
+#include "core/path_utils.h"
 #include "core/settings_number.h"
 #include "platform/regular_file.h"
 
 #include <QDate>
-#include <QDir>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -94,16 +95,23 @@ bool IsWindowsPath(const QString& path) {
 
 // The irregular keys: a reader and a writer each.
 
+// Made absolute once, here: the current folder is the program's work folder
+// once it runs, and the absolute folder is what is written back.
 void ReadFolder(SysSettings& s, const QString& value) {
     if (value.isEmpty() || IsWindowsPath(value)) {
         s.FOLDPATH = DefaultImageFolder();
-    } else if (QDir::isRelativePath(value)) {
-        // The current folder is the program's work folder once it runs: a
-        // relative folder is the home folder's, made absolute once, here.
-        s.FOLDPATH = QDir::cleanPath(QDir::homePath() + '/' + value);
-    } else {
-        s.FOLDPATH = value;
+        return;
     }
+    if (const std::optional<QString> folder = OperatorFolder(value)) {
+        s.FOLDPATH = *folder;
+        return;
+    }
+    // The default is written back over it: the log keeps what the operator wrote.
+    s.FOLDPATH = DefaultImageFolder();
+    qCWarning(lcCore).noquote() << "Sys.ini FOLDPATH" << value
+                                << "names another account's home folder, which is not looked "
+                                   "up; the storage folder is"
+                                << s.FOLDPATH << "instead";
 }
 KeyText WriteFolder(SysSettings& s) { return s.FOLDPATH; }
 

@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -198,6 +200,32 @@ TEST_F(CaptureTest, ARelativeSaveFolderIsTakenFromTheHomeFolder) {
     EXPECT_TRUE(QDir(start).isEmpty());
     EXPECT_TRUE(test::ReadBytes(SettingsPath())
                     .contains(QFile::encodeName("FOLDPATH=" + home + "/scans\n")));
+}
+
+// "~/scans", as a Linux operator writes it, is the home folder's "scans", not
+// a folder "~" below it; Sys.ini is given the absolute folder back.
+TEST_F(CaptureTest, ATildeSaveFolderIsBelowTheHomeFolder) {
+    const QString home = dir_.File("home");
+    const QString start = dir_.File("start");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(start));
+    const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
+    ASSERT_TRUE(QDir::setCurrent(start));  // the fixture puts the folder back
+    const QDate before = QDate::currentDate();
+    COrbiskDlg& dlg = Start("FILE/FOLDPATH=~/scans\nIMAGE/DATEFOLDER=1");
+    const QDate after = QDate::currentDate();  // the start may pass midnight
+    const QString folder = home + "/scans";
+    EXPECT_EQ(dlg.GetSettings().FOLDPATH, folder);
+    const QString dated = SaveFolder();
+    EXPECT_TRUE(dated == folder + before.toString("/yyyyMMdd") ||
+                dated == folder + after.toString("/yyyyMMdd"))
+        << dated.toStdString();
+    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
+    EXPECT_EQ(QDir(dated).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(home + "/~"));
+    EXPECT_TRUE(QDir(start).isEmpty());
+    EXPECT_TRUE(
+        test::ReadBytes(SettingsPath()).contains(QFile::encodeName("FOLDPATH=" + folder + "\n")));
 }
 
 // A shot taken while the preferences are open (the shooting dialog's timer

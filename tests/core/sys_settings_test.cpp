@@ -1,10 +1,13 @@
 #include "core/sys_settings.h"
 #include "core/settings_number.h"
+#include "tests/support/case_name.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -256,7 +259,7 @@ class SettingsRelativeFolderTest : public SettingsFileTest,
 
 // A relative folder would follow the current folder, which the program moves
 // to its work folder: it is taken from the home folder when it is read, and
-// written back so.
+// written back so. A leading "~" is the home folder itself, not a folder "~".
 TEST_P(SettingsRelativeFolderTest, IsTakenFromTheHomeFolder) {
     const RelativeFolderCase& c = GetParam();
     const QString home = dir_.File("home");
@@ -268,14 +271,41 @@ TEST_P(SettingsRelativeFolderTest, IsTakenFromTheHomeFolder) {
     EXPECT_EQ(StoredFolder(), folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, SettingsRelativeFolderTest,
-                         testing::Values(RelativeFolderCase{"plain", "scans", "/scans"},
-                                         RelativeFolderCase{"two_levels_and_a_slash", "scans/2024/",
-                                                            "/scans/2024"},
-                                         RelativeFolderCase{"dots", "./a/../scans", "/scans"},
-                                         RelativeFolderCase{"chinese", "\xE6\x89\xAB\xE6\x8F\x8F",
-                                                            "/\xE6\x89\xAB\xE6\x8F\x8F"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SettingsRelativeFolderTest,
+    testing::Values(RelativeFolderCase{"plain", "scans", "/scans"},
+                    RelativeFolderCase{"two_levels_and_a_slash", "scans/2024/", "/scans/2024"},
+                    RelativeFolderCase{"dots", "./a/../scans", "/scans"},
+                    RelativeFolderCase{"chinese", "\xE6\x89\xAB\xE6\x8F\x8F",
+                                       "/\xE6\x89\xAB\xE6\x8F\x8F"},
+                    RelativeFolderCase{"tilde_slash", "~/scans", "/scans"},
+                    RelativeFolderCase{"tilde_alone", "~", ""},
+                    RelativeFolderCase{"tilde_and_a_slash", "~/", ""},
+                    RelativeFolderCase{"tilde_dots_and_a_slash", "~/a/../scans/", "/scans"},
+                    RelativeFolderCase{"tilde_past_the_start", "scans/~", "/scans/~"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SettingsOtherHomeFolderTest : public SettingsFileTest,
+                                    public testing::WithParamInterface<const char*> {};
+
+// "~name" is another account's home folder, which is not looked up: the
+// default folder is taken and written back, and the log names what was
+// written, since Sys.ini no longer holds it.
+TEST_P(SettingsOtherHomeFolderTest, FallsBackToTheDefaultFolderAndIsLogged) {
+    const QString home = dir_.File("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
+    const test::LogCapture log("orbisk.core");
+    const SysSettings s = LoadFrom(QByteArray("[FILE]\nFOLDPATH=") + GetParam() + "\n");
+    EXPECT_EQ(s.FOLDPATH, DefaultImageFolder());
+    EXPECT_EQ(StoredFolder(), DefaultImageFolder());
+    EXPECT_TRUE(log.Has({"FOLDPATH", GetParam(), DefaultImageFolder().toStdString()}));
+    EXPECT_FALSE(QFileInfo::exists(home + '/' + GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SettingsOtherHomeFolderTest,
+                         testing::Values("~op", "~op/", "~op/scans", "~root/scans/2024"),
+                         [](const auto& info) { return test::CaseName(info.param); });
 
 TEST_F(SettingsFileTest, WriteWithoutCreateSkipsAbsentKey) {
     SysSettings s = LoadFrom("[A]\nold=1\n");

@@ -200,9 +200,18 @@ bool CAdvancedSettingDialog::StoreSettings(SysSettings& settings) {
         speckSize_->setFocus();
         return false;
     }
-    const QString folder = QDir::fromNativeSeparators(folder_->text());
+    const QString text = QDir::fromNativeSeparators(folder_->text());
+    // Absolute, as Sys.ini gives a folder: the current folder is the
+    // program's work folder.
+    const std::optional<QString> resolved = OperatorFolder(text);
+    if (!resolved) {
+        if (sink_) sink_(OtherHomeFolderMessage(language_, text));
+        Control(IDC_BROWSE_FOLDER)->setFocus();
+        return false;
+    }
+    const QString& folder = *resolved;
     // A folder the operator chose is tried now rather than at the next capture.
-    if (folder != loadedFolder_ && !IsWritableFolder(folder)) {
+    if (text != loadedFolder_ && !IsWritableFolder(folder)) {
         if (sink_) sink_(UnwritableFolderMessage(language_, folder));
         Control(IDC_BROWSE_FOLDER)->setFocus();
         return false;

@@ -23,6 +23,11 @@ constexpr platform::LanguageText kUnwritableFolder = {"无法写入存储文件�
 constexpr platform::LanguageText kLongFolder = {"存储文件夹的路径太长：\n%1",
                                                 "儲存資料夾的路徑太長：\n%1",
                                                 "The path of the storage folder is too long:\n%1"};
+constexpr platform::LanguageText kOtherHomeFolder = {
+    "存储文件夹不能以其他用户的主文件夹（~用户名）开头，请填写完整路径：\n%1",
+    "儲存資料夾不能以其他使用者的主資料夾（~使用者名稱）開頭，請填寫完整路徑：\n%1",
+    "The storage folder can't begin with another user's home folder (~name); please write the "
+    "full path:\n%1"};
 
 }  // namespace
 
@@ -51,6 +56,10 @@ QString UnwritableFolderMessage(int language, const QString& folder) {
 
 QString LongFolderMessage(int language, const QString& folder) {
     return kLongFolder.In(language).arg(ShownPath(folder));
+}
+
+QString OtherHomeFolderMessage(int language, const QString& folder) {
+    return kOtherHomeFolder.In(language).arg(ShownPath(folder));
 }
 
 QString SizeText(int width, int height) { return QStringLiteral("%1*%2").arg(width).arg(height); }

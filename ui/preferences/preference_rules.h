@@ -32,6 +32,8 @@ std::optional<int> CheckedNumber(const QString& text, int minimum, int maximum, 
 QString UnwritableFolderMessage(int language, const QString& folder);
 // The refusal of a storage folder longer than Sys.ini gives back whole.
 QString LongFolderMessage(int language, const QString& folder);
+// The refusal of a storage folder written "~name/...", naming it.
+QString OtherHomeFolderMessage(int language, const QString& folder);
 
 // One size of the image page's list: the probe's index of it (-1 for a size
 // the images are enlarged to) and the size.

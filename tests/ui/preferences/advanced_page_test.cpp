@@ -3,14 +3,17 @@
 #include "core/command_ids.h"
 #include "core/path_utils.h"
 #include "tests/support/case_name.h"
+#include "tests/support/current_folder_guard.h"
 #include "tests/ui/preferences/page_fixture.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <optional>
+#include <ostream>
 
 namespace orbisk {
 namespace {
@@ -190,6 +193,102 @@ TEST_F(AdvancedPageTest, AFolderPastTheSettingsBoundIsRefused) {
         EXPECT_EQ(s.FOLDPATH, dir_.Path());
     }
 }
+
+// A folder the operator types as Sys.ini takes it: from the home folder
+// (never the program's current folder), tried and stored absolute.
+class AdvancedTypedFolder : public AdvancedPageTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(start_));
+        ASSERT_TRUE(QDir::setCurrent(start_));
+    }
+
+    const QString home_ = dir_.File("home");
+    const QString start_ = dir_.File("start");
+    test::HomeIn homeIn_{home_};
+    test::CurrentFolderGuard currentBack_;
+};
+
+struct TypedFolderCase {
+    const char* name;
+    const char* typed;
+    const char* underHome;  // the folder stored, below the home folder
+};
+
+void PrintTo(const TypedFolderCase& c, std::ostream* os) { *os << c.typed; }
+
+class AdvancedHomeFolder : public AdvancedTypedFolder,
+                           public testing::WithParamInterface<TypedFolderCase> {};
+
+TEST_P(AdvancedHomeFolder, IsTakenFromTheHomeFolderAndStoredAbsolute) {
+    const TypedFolderCase& c = GetParam();
+    const QString folder = home_ + QString::fromUtf8(c.underHome);
+    SysSettings s = Record();
+    s.DATEFOLDER = 1;
+    page_.LoadSettings(s);
+    Type(&page_, IDC_STORAGE_FOLDER, QString::fromUtf8(c.typed));
+    ASSERT_TRUE(page_.StoreSettings(s)) << messages_.join('\n').toStdString();
+    EXPECT_EQ(s.FOLDPATH, folder);
+    EXPECT_EQ(s.SaveFolder, folder + "/20240309");
+    EXPECT_TRUE(QFileInfo(folder).isDir());  // tried there
+    EXPECT_TRUE(QDir(start_).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, AdvancedHomeFolder,
+    testing::Values(TypedFolderCase{"tilde_slash", "~/scans", "/scans"},
+                    TypedFolderCase{"tilde_alone", "~", ""},
+                    TypedFolderCase{"tilde_dots_and_a_slash", "~/a/../scans/", "/scans"},
+                    TypedFolderCase{"relative", "scans/2024", "/scans/2024"},
+                    TypedFolderCase{"tilde_past_the_start", "scans/~", "/scans/~"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OtherHomeCase {
+    const char* typed;
+    int language;
+    const char* message;
+};
+
+void PrintTo(const OtherHomeCase& c, std::ostream* os) {
+    *os << c.typed << " in language " << c.language;
+}
+
+class AdvancedOtherHomeFolder : public AdvancedTypedFolder,
+                                public testing::WithParamInterface<OtherHomeCase> {};
+
+// "~name" is another account's home folder, which is not looked up: refused
+// by name in the page's language, nothing made and nothing stored.
+TEST_P(AdvancedOtherHomeFolder, IsRefusedByName) {
+    const OtherHomeCase& c = GetParam();
+    const QString typed = QString::fromUtf8(c.typed);
+    ASSERT_TRUE(QDir().mkpath(home_));
+    SysSettings s = Record();
+    s.Language = c.language;
+    s.DATEFOLDER = 1;
+    page_.LoadSettings(s);
+    Type(&page_, IDC_STORAGE_FOLDER, typed);
+    Find<QLineEdit>(&page_, IDC_STORAGE_FOLDER)->setFocus();
+    EXPECT_FALSE(page_.StoreSettings(s));
+    EXPECT_EQ(messages_, QStringList{QString::fromUtf8(c.message) + typed});
+    EXPECT_EQ(page_.focusWidget(), Find(&page_, IDC_BROWSE_FOLDER));
+    EXPECT_EQ(s.FOLDPATH, dir_.Path());
+    EXPECT_EQ(s.SaveFolder, QString());
+    EXPECT_TRUE(QDir(home_).isEmpty());
+    EXPECT_TRUE(QDir(start_).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, AdvancedOtherHomeFolder,
+    testing::Values(
+        OtherHomeCase{"~op/scans", 0,
+                      "存储文件夹不能以其他用户的主文件夹（~用户名）开头，请填写完整路径：\n"},
+        OtherHomeCase{
+            "~op", 1,
+            "儲存資料夾不能以其他使用者的主資料夾（~使用者名稱）開頭，請填寫完整路徑：\n"},
+        OtherHomeCase{"~root/scans/", 2,
+                      "The storage folder can't begin with another user's home folder (~name); "
+                      "please write the full path:\n"}),
+    [](const auto& info) { return test::CaseName(info.param.typed, info.param.language); });
 
 TEST_F(AdvancedPageTest, FastModeIsShownOnlyWhenAvailableAndOnlyForTheDocumentCamera) {
     SysSettings s = Record();

@@ -5,6 +5,7 @@
 #include "core/bitmap_resources.h"
 #include "core/branding_data.h"
 #include "core/link_opener.h"
+#include "core/log_categories.h"
 #include "core/temp_folder.h"
 
 #include <QCryptographicHash>
@@ -32,6 +33,7 @@ StateReading Core() {
         {"branding label flag", branding.labelFlag ? "on" : "off"},
         {"branding caption", StateText(branding.caption)},
         {"branding label text", StateText(branding.labelText)},
+        {"log orbisk.core", StateLevels(lcCore())},
     };
     // One line for them all: the window registers a hundred.
     const QList<int> ids = RegisteredBitmapResources();
