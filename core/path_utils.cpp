@@ -49,8 +49,9 @@ std::optional<QString> OperatorFolder(const QString& text) {
     if (text.isEmpty()) {
         return text;
     }
+    // As written: "/data/link/../scans" need not be "/data/scans".
     if (!QDir::isRelativePath(text)) {
-        return QDir::cleanPath(text);
+        return text;
     }
     QString belowHome = text;
     if (text.startsWith('~')) {

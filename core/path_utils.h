@@ -23,7 +23,7 @@ bool IsWritableFolder(const QString& path);
 // The absolute folder a folder text as the operator writes it stands for:
 // "~" and "~/..." are below the home folder, and so is any other relative
 // text, since the program's current folder is a work folder of its own; an
-// absolute text is cleaned. An empty text stays empty. None for "~name" and
+// absolute text stays as it is. An empty text stays empty. None for "~name" and
 // "~name/...": another account's home folder is not looked up.
 std::optional<QString> OperatorFolder(const QString& text);
 
