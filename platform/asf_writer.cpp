@@ -5,6 +5,7 @@
 #include "platform/asf_writer.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_system_calls.h"
 #include "platform/log_categories.h"
 
 #include <QFile>
@@ -27,6 +28,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace orbisk::platform {
@@ -449,8 +451,7 @@ bool AsfWriter::Open(const QString& path, const AsfVideoFormat& video,
     }
     if (!ok) {
         d.Release();
-        ::close(d.file.fd);
-        d.file.fd = -1;
+        CurrentFileSystemCalls().close(std::exchange(d.file.fd, -1));
         ::unlink(name.constData());
         return false;
     }
@@ -540,19 +541,22 @@ AsfWriter::Outcome AsfWriter::Finish() {
             PatchCutHeader(d.file.fd, d.headerEnd, packets, d.framesPerSecond);
         }
     }
-    if (::close(d.file.fd) != 0 && outcome == Outcome::kComplete) {
-        d.file.error = errno;
-        d.CheckFile();
-        outcome = Outcome::kRemoved;
+    const FileSystemCalls& calls = CurrentFileSystemCalls();
+    const int fd = std::exchange(d.file.fd, -1);
+    // A recording kept, whole or cut, is made durable under its name: its
+    // data through the descriptor that wrote it, where NFS and FUSE folders
+    // tell a write that failed late, then its folder. Every byte was handed
+    // over, so a sync or a close that fails leaves it in doubt
+    // (DurabilityDoubts), never removed: it is the operator's recording.
+    if (outcome != Outcome::kRemoved && calls.syncFile(fd) != 0) {
+        DoubtDurability(d.path, errno);
     }
-    d.file.fd = -1;
-    // A recording kept, whole or cut, is made durable under its name. One
-    // whose sync fails stays all the same: it is the operator's recording,
-    // in doubt (DurabilityDoubts), not lost.
+    if (calls.close(fd) != 0 && outcome != Outcome::kRemoved) {
+        DoubtDurability(d.path, errno);
+    }
     if (outcome != Outcome::kRemoved) {
         SyncWrittenFile(d.path);
-    }
-    if (outcome == Outcome::kRemoved) {
+    } else {
         ::unlink(QFile::encodeName(d.path).constData());
     }
     d.outcome = outcome;

@@ -54,13 +54,13 @@ class AsfWriter {
     enum class Outcome {
         kComplete,   // trailer and final header written
         kTruncated,  // a write failed: the file ends at its last whole packet
-        kRemoved,    // nothing usable was written, or the file can't be closed: no file
+        kRemoved,    // nothing usable was written: no file
     };
     // Flushes the encoders and writes the index and the final header. After
     // a failed write only what reached the disk in whole packets stays, so
-    // that readers meet a clean end. The file kept is synced; a failed sync
-    // leaves it in doubt on this thread (DurabilityDoubts). Finishing twice
-    // answers the first outcome.
+    // that readers meet a clean end. The file kept is synced and closed; a
+    // sync or close that fails leaves it in doubt on this thread
+    // (DurabilityDoubts), kept. Finishing twice answers the first outcome.
     Outcome Finish();
 
     // The last failure, for the log.

@@ -483,18 +483,36 @@ TEST_F(AsfRecording, DiskThatFillsEndsTheRecordingAndKeepsWhatWasWritten) {
     ExpectPlaysCleanly(path);
 }
 
-// The recording is finished on its own thread: a sync that fails there
-// still keeps the whole file, and Stop says that the disk did not confirm it.
-TEST_F(AsfRecording, ARecordingWhoseSyncFailsIsKeptAndToldNotConfirmed) {
+// The recording is finished on its own thread: a sync or a close that fails
+// there still keeps the whole file, and Stop says that the disk did not
+// confirm it.
+struct UnconfirmedCase {
+    const char* name;
+    std::function<platform::FileSystemCalls()> calls;
+};
+
+void PrintTo(const UnconfirmedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnconfirmedRecording : public AsfRecording,
+                             public testing::WithParamInterface<UnconfirmedCase> {};
+
+TEST_P(UnconfirmedRecording, IsKeptAndToldNotConfirmed) {
     preview.script = [](int call) { return Grey(40 + call); };
-    const test::FileSystemStandIn standIn(test::FileSyncsFailWith(EIO));
+    const test::FileSystemStandIn standIn(GetParam().calls());
     CVideoRecorder recorder(VideoOnly());
     ASSERT_EQ(recorder.Start(&preview, path, 640, 480, 10, 462500), kSOk);
     ASSERT_TRUE(test::WaitUntil([&] { return clock->Reached(); }));
     EXPECT_EQ(recorder.Stop(), kSNotConfirmed);
+    EXPECT_EQ(recorder.Status(), kSOk);
     EXPECT_EQ(recorder.FramesWritten(), 20);
     ExpectPlaysCleanly(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, UnconfirmedRecording,
+    testing::Values(UnconfirmedCase{"SyncFails", [] { return test::FileSyncsFailWith(EIO); }},
+                    UnconfirmedCase{"CloseFails", [] { return test::ClosesFailWith(EIO); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbisk
