@@ -202,6 +202,7 @@ struct AsfWriter::Impl {
     int64_t headerEnd = 0;
     int framesPerSecond = 0;
     bool failed = false;  // encoding or writing failed: nothing more is written
+    bool nameTaken = false;
     std::optional<Outcome> outcome;
 
     int channels = 0;
@@ -416,8 +417,11 @@ bool AsfWriter::Open(const QString& path, const AsfVideoFormat& video,
         return false;
     }
     const QByteArray name = QFile::encodeName(path);
-    d.file.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Only a new file: a name that another station or program took since it
+    // was chosen stays theirs.
+    d.file.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (d.file.fd < 0) {
+        d.nameTaken = errno == EEXIST;
         d.errorText = QString::fromLocal8Bit(std::strerror(errno));
         qCWarning(lcPlatform).noquote() << "ASF" << path << ":" << d.errorText;
         return false;
@@ -564,6 +568,8 @@ AsfWriter::Outcome AsfWriter::Finish() {
 }
 
 QString AsfWriter::ErrorText() const { return impl_->errorText; }
+
+bool AsfWriter::NameTaken() const { return impl_->nameTaken; }
 
 bool AsfWriter::WriteFailed() const { return impl_->file.error != 0; }
 

@@ -33,8 +33,9 @@ class AsfWriter {
     AsfWriter(const AsfWriter&) = delete;
     AsfWriter& operator=(const AsfWriter&) = delete;
 
-    // Creates the file and writes its header. On failure no file is left
-    // behind and ErrorText() says why.
+    // Creates the file, only while nothing has its name, and writes its
+    // header. On failure no file of ours is left behind and ErrorText() says
+    // why; NameTaken() tells a name that something had already.
     bool Open(const QString& path, const AsfVideoFormat& video,
               const std::optional<AsfAudioFormat>& audio);
     bool IsOpen() const;
@@ -65,6 +66,9 @@ class AsfWriter {
 
     // The last failure, for the log.
     QString ErrorText() const;
+    // The last Open failed because the name was taken (EEXIST): whatever
+    // has it was left as it was.
+    bool NameTaken() const;
     // The file refused a write (a full disk, a size limit, a removed
     // medium); its errno is in WriteErrno().
     bool WriteFailed() const;
