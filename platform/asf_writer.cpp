@@ -5,6 +5,7 @@
 #include "platform/asf_writer.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_system_calls.h"
 #include "platform/log_categories.h"
 
 #include <QFile>
@@ -27,6 +28,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace orbisk::platform {
@@ -200,6 +202,7 @@ struct AsfWriter::Impl {
     int64_t headerEnd = 0;
     int framesPerSecond = 0;
     bool failed = false;  // encoding or writing failed: nothing more is written
+    bool nameTaken = false;
     std::optional<Outcome> outcome;
 
     int channels = 0;
@@ -414,8 +417,11 @@ bool AsfWriter::Open(const QString& path, const AsfVideoFormat& video,
         return false;
     }
     const QByteArray name = QFile::encodeName(path);
-    d.file.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Only a new file: a name that another station or program took since it
+    // was chosen stays theirs.
+    d.file.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (d.file.fd < 0) {
+        d.nameTaken = errno == EEXIST;
         d.errorText = QString::fromLocal8Bit(std::strerror(errno));
         qCWarning(lcPlatform).noquote() << "ASF" << path << ":" << d.errorText;
         return false;
@@ -449,8 +455,7 @@ bool AsfWriter::Open(const QString& path, const AsfVideoFormat& video,
     }
     if (!ok) {
         d.Release();
-        ::close(d.file.fd);
-        d.file.fd = -1;
+        CurrentFileSystemCalls().close(std::exchange(d.file.fd, -1));
         ::unlink(name.constData());
         return false;
     }
@@ -540,19 +545,22 @@ AsfWriter::Outcome AsfWriter::Finish() {
             PatchCutHeader(d.file.fd, d.headerEnd, packets, d.framesPerSecond);
         }
     }
-    if (::close(d.file.fd) != 0 && outcome == Outcome::kComplete) {
-        d.file.error = errno;
-        d.CheckFile();
-        outcome = Outcome::kRemoved;
+    const FileSystemCalls& calls = CurrentFileSystemCalls();
+    const int fd = std::exchange(d.file.fd, -1);
+    // A recording kept, whole or cut, is made durable under its name: its
+    // data through the descriptor that wrote it, where NFS and FUSE folders
+    // tell a write that failed late, then its folder. Every byte was handed
+    // over, so a sync or a close that fails leaves it in doubt
+    // (DurabilityDoubts), never removed: it is the operator's recording.
+    if (outcome != Outcome::kRemoved && calls.syncFile(fd) != 0) {
+        DoubtDurability(d.path, errno);
     }
-    d.file.fd = -1;
-    // A recording kept, whole or cut, is made durable under its name. One
-    // whose sync fails stays all the same: it is the operator's recording,
-    // in doubt (DurabilityDoubts), not lost.
+    if (calls.close(fd) != 0 && outcome != Outcome::kRemoved) {
+        DoubtDurability(d.path, errno);
+    }
     if (outcome != Outcome::kRemoved) {
         SyncWrittenFile(d.path);
-    }
-    if (outcome == Outcome::kRemoved) {
+    } else {
         ::unlink(QFile::encodeName(d.path).constData());
     }
     d.outcome = outcome;
@@ -560,6 +568,8 @@ AsfWriter::Outcome AsfWriter::Finish() {
 }
 
 QString AsfWriter::ErrorText() const { return impl_->errorText; }
+
+bool AsfWriter::NameTaken() const { return impl_->nameTaken; }
 
 bool AsfWriter::WriteFailed() const { return impl_->file.error != 0; }
 

@@ -33,8 +33,9 @@ class AsfWriter {
     AsfWriter(const AsfWriter&) = delete;
     AsfWriter& operator=(const AsfWriter&) = delete;
 
-    // Creates the file and writes its header. On failure no file is left
-    // behind and ErrorText() says why.
+    // Creates the file, only while nothing has its name, and writes its
+    // header. On failure no file of ours is left behind and ErrorText() says
+    // why; NameTaken() tells a name that something had already.
     bool Open(const QString& path, const AsfVideoFormat& video,
               const std::optional<AsfAudioFormat>& audio);
     bool IsOpen() const;
@@ -54,17 +55,20 @@ class AsfWriter {
     enum class Outcome {
         kComplete,   // trailer and final header written
         kTruncated,  // a write failed: the file ends at its last whole packet
-        kRemoved,    // nothing usable was written, or the file can't be closed: no file
+        kRemoved,    // nothing usable was written: no file
     };
     // Flushes the encoders and writes the index and the final header. After
     // a failed write only what reached the disk in whole packets stays, so
-    // that readers meet a clean end. The file kept is synced; a failed sync
-    // leaves it in doubt on this thread (DurabilityDoubts). Finishing twice
-    // answers the first outcome.
+    // that readers meet a clean end. The file kept is synced and closed; a
+    // sync or close that fails leaves it in doubt on this thread
+    // (DurabilityDoubts), kept. Finishing twice answers the first outcome.
     Outcome Finish();
 
     // The last failure, for the log.
     QString ErrorText() const;
+    // The last Open failed because the name was taken (EEXIST): whatever
+    // has it was left as it was.
+    bool NameTaken() const;
     // The file refused a write (a full disk, a size limit, a removed
     // medium); its errno is in WriteErrno().
     bool WriteFailed() const;

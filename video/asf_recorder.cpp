@@ -36,7 +36,10 @@ HResult ConfigureAsfProfile(AsfProfile& profile, const AsfWriterConfig& config, 
     profile.video.width = width;
     profile.video.height = height;
     profile.video.bitRate = bitRate;
-    return config.writer.Open(config.path, profile.video, profile.audio) ? kSOk : kEFail;
+    if (config.writer.Open(config.path, profile.video, profile.audio)) {
+        return kSOk;
+    }
+    return config.writer.NameTaken() ? kEFileExists : kEFail;
 }
 
 HResult ConfigureAsfProfileVideoOnly(AsfProfile& profile, const AsfWriterConfig& config, int width,
@@ -81,8 +84,9 @@ HResult CVideoRecorder::Start(IShowHWnd* preview, const QString& path, int width
     HResult result = profile.audio
                          ? ConfigureAsfProfile(profile, config, width, height, bitRate)
                          : ConfigureAsfProfileVideoOnly(profile, config, width, height, bitRate);
-    if (result != kSOk && profile.audio) {
-        // Sound the encoder refuses still leaves the picture.
+    if (result == kEFail && profile.audio) {
+        // Sound the encoder refuses still leaves the picture; a taken name
+        // is no matter of sound.
         const QString refusal = writer_.ErrorText();
         result = ConfigureAsfProfileVideoOnly(profile, config, width, height, bitRate);
         if (result == kSOk) {
@@ -91,7 +95,7 @@ HResult CVideoRecorder::Start(IShowHWnd* preview, const QString& path, int width
     }
     if (result != kSOk) {
         audio_.reset();
-        return kEFail;
+        return result;
     }
     if (!profile.audio) {
         audio_.reset();

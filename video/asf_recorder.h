@@ -30,8 +30,10 @@ struct AsfWriterConfig {
 
 // Sets the profile's video stream to width x height at bitRate and
 // configures the writer with the profile, sound and all: the file is made
-// and its header written. kSOk; kEFail when the writer refuses the profile
-// or the file (the reason is in its ErrorText), and then no file is left.
+// and its header written. kSOk; kEFileExists when something has the file's
+// name already (it stays as it was); kEFail when the writer refuses the
+// profile or the file (the reason is in its ErrorText), and then no file is
+// left.
 HResult ConfigureAsfProfile(AsfProfile& profile, const AsfWriterConfig& config, int width,
                             int height, int bitRate);
 // The same for a recording without sound: the profile's sound stream goes
@@ -67,8 +69,10 @@ class CVideoRecorder : public IVideoRecorder {
     CVideoRecorder(const CVideoRecorder&) = delete;
     CVideoRecorder& operator=(const CVideoRecorder&) = delete;
 
-    // kEInvalidArg for a size, rate or bit rate the file can't take, kEFail
-    // when the file can't be made; then no thread runs and no file is left.
+    // kEInvalidArg for a size, rate or bit rate the file can't take,
+    // kEFileExists when something has the name already (a recording never
+    // replaces a file), kEFail when the file can't be made; then no thread
+    // runs and no file of the recording's is left.
     HResult Start(IShowHWnd* preview, const QString& path, int width, int height,
                   int framesPerSecond, int bitRate) override;
     // Ends the thread, which finishes the file: kSOk for a complete file,

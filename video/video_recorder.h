@@ -20,6 +20,9 @@ inline constexpr HResult kEInvalidArg = static_cast<HResult>(0x80070057u);
 // anything else such as a removed medium (ERROR_WRITE_FAULT).
 inline constexpr HResult kEDiskFull = static_cast<HResult>(0x80070070u);
 inline constexpr HResult kEWriteFault = static_cast<HResult>(0x8007001Du);
+// Start's answer when something has the file's name already (ERROR_FILE_EXISTS):
+// it was left as it was, and another name may be tried.
+inline constexpr HResult kEFileExists = static_cast<HResult>(0x80070050u);
 
 // A recording of what the preview shows: it asks the preview for each frame
 // (IShowHWnd::RenderFrame) and writes them to a video file.

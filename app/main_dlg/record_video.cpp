@@ -51,8 +51,7 @@ void COrbiskDlg::RecordVideo() {
         return WriteJpegData(file, images.front(), kStillDpi, kStillDpi, kStillQuality);
     });
 
-    const QString recording = name.Text() + QStringLiteral(".asf");
-    dialog.SetFilePath(recording);
+    dialog.SetFileName(name, QStringLiteral(".asf"));
     const bool portrait = m_settings.CurrentCamera == 1 && m_pPorCamera;
     CameraPort* camera = m_settings.CurrentCamera == 0 ? m_pDocCamera.get()
                          : portrait                    ? m_pPorCamera.get()
@@ -67,8 +66,11 @@ void COrbiskDlg::RecordVideo() {
     // The recording ran the portrait camera at the recording's size.
     if (portrait) m_pPorCamera->SetResolution(m_settings.PorCamWidth, m_settings.PorCamHeight);
 
+    // The name the recording took: the next free one when a file took the
+    // name while the dialog was open. That file is someone else's.
+    const QString recording = dialog.FilePath();
     const QFileInfo recorded(recording);
-    const bool kept = recorded.isFile() && recorded.size() > 0;
+    const bool kept = dialog.Recorded() && recorded.isFile() && recorded.size() > 0;
     if (kept) AddThumbnail(recording, m_tiles, kThumbnailPicture, still);
     if (!still.isEmpty()) QFile::remove(still);
     RestorePreviewState();

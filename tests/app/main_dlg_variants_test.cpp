@@ -350,13 +350,51 @@ class RecordVideoTest : public test::CaptureWindowTest {
         env_.runRecording = [this](CCVideoToFile& dialog) {
             ++dialogs_;
             stillExisted_ = QFile::exists(SaveFolder() + "/IMG00000.jpg");
+            if (whileOpen_) whileOpen_();
             dialog.OnStart();
             dialog.OnStop();
         };
     }
     int dialogs_ = 0;
     bool stillExisted_ = false;
+    // Runs while the dialog is open, before the operator starts.
+    std::function<void()> whileOpen_;
 };
+
+// Another station's recording takes the name while the dialog is open: it
+// stays byte for byte, and the strip, which the image-path hand-off reads,
+// shows the file the recording took.
+TEST_F(RecordVideoTest, ANameTakenWhileTheDialogIsOpenLeavesThatFileAndShowsTheOneWritten) {
+    COrbiskDlg& dlg = Start();
+    const QString taken = SaveFolder() + "/IMG00000.asf";
+    whileOpen_ = [&] { ASSERT_TRUE(test::WriteBytes(taken, test::NamesTakenAtCommit::Bytes())); };
+
+    ASSERT_TRUE(dlg.OnCommand(IDC_RECORD_VIDEO));
+
+    EXPECT_EQ(test::ReadBytes(taken), test::NamesTakenAtCommit::Bytes());
+    EXPECT_EQ(Saved(), (QStringList{"IMG00000.asf", "IMG00000_2.asf"}));
+    EXPECT_EQ(test::ReadBytes(SaveFolder() + "/IMG00000_2.asf"), cameras_.recordedBytes);
+    ASSERT_EQ(dlg.StripCount(), 1);
+    EXPECT_EQ(dlg.Tiles()[0]->GetPath(), SaveFolder() + "/IMG00000_2.asf");
+    EXPECT_FALSE(dlg.Tiles()[0]->Picture().isNull()) << "the still shows the recording";
+    EXPECT_EQ(dlg.GetSettings().INDEX, 1);
+}
+
+// A recording that never started adds nothing, even where a file has its
+// name: that file is not the recording.
+TEST_F(RecordVideoTest, AFailedStartDoesNotTakeAFileOfTheNameForTheRecording) {
+    cameras_.recordResult = -1;
+    COrbiskDlg& dlg = Start();
+    whileOpen_ = [&] {
+        ASSERT_TRUE(test::WriteBytes(SaveFolder() + "/IMG00000.asf", "another station's"));
+    };
+
+    dlg.OnCommand(IDC_RECORD_VIDEO);
+
+    EXPECT_EQ(Saved(), QStringList{"IMG00000.asf"});
+    EXPECT_EQ(dlg.StripCount(), 0);
+    EXPECT_EQ(dlg.GetSettings().INDEX, 0);
+}
 
 // Another station's capture takes the name while the frame is grabbed: the
 // still, which goes after the recording, takes the next free name and

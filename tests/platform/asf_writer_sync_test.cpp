@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/asf_writer.h"
 #include "tests/support/durability_recorder.h"
 #include "tests/support/file_size_limit.h"
@@ -25,35 +27,85 @@ struct FinishCase {
 
 void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
 
-class AsfWriterSyncTest : public testing::TestWithParam<FinishCase> {};
-
-TEST_P(AsfWriterSyncTest, FinishedFileIsSyncedThenItsFolder) {
-    const FinishCase& c = GetParam();
-    test::TempDir dir;
-    const QString path = dir.File("video.asf");
-    test::DurabilityRecorder recorder;
-    AsfWriter writer;
-    ASSERT_TRUE(writer.Open(
-        path, {.width = 320, .height = 240, .framesPerSecond = 10, .bitRate = 2'000'000},
-        std::nullopt));
-    // Noise: every frame costs the encoder many bytes.
-    std::vector<uint8_t> picture(320 * 240 * 3);
-    uint32_t seed = 1;
-    {
+class AsfWriterSyncTest : public testing::TestWithParam<FinishCase> {
+  protected:
+    // Forty frames of noise, which costs the encoder many bytes, then the
+    // finish, both under the case's size limit.
+    AsfWriter::Outcome RecordNoise(AsfWriter& writer) {
+        const FinishCase& c = GetParam();
         std::optional<test::FileSizeLimit> limit;
         if (c.sizeLimit != 0) {
             limit.emplace(c.sizeLimit);
         }
+        std::vector<uint8_t> picture(320 * 240 * 3);
+        uint32_t seed = 1;
         for (int i = 0; i < 40 && writer.WriteVideo(picture.data(), 320 * 3, i); ++i) {
             for (uint8_t& byte : picture) {
                 seed = seed * 1664525u + 1013904223u;
                 byte = static_cast<uint8_t>(seed >> 24);
             }
         }
-        ASSERT_EQ(writer.Finish(), c.outcome);
+        return writer.Finish();
     }
+    static bool Open(AsfWriter& writer, const QString& path) {
+        return writer.Open(
+            path, {.width = 320, .height = 240, .framesPerSecond = 10, .bitRate = 2'000'000},
+            std::nullopt);
+    }
+};
+
+TEST_P(AsfWriterSyncTest, FinishedFileIsSyncedThenItsFolder) {
+    test::TempDir dir;
+    const QString path = dir.File("video.asf");
+    test::DurabilityRecorder recorder;
+    AsfWriter writer;
+    ASSERT_TRUE(Open(writer, path));
+    ASSERT_EQ(RecordNoise(writer), GetParam().outcome);
     ASSERT_TRUE(QFileInfo(path).isFile());
     EXPECT_TRUE(recorder.MadeDurable(path));
+}
+
+// On NFS, sshfs and other FUSE folders a write that failed may show only at
+// the close: the recording handed every byte over and stays, in doubt.
+TEST_P(AsfWriterSyncTest, ACloseThatFailsLeavesTheFileInDoubt) {
+    test::TempDir dir;
+    const QString path = dir.File("video.asf");
+    DurabilityDoubts doubts;
+    AsfWriter writer;
+    ASSERT_TRUE(Open(writer, path));
+    {
+        const test::FileSystemStandIn standIn(test::ClosesFailWith(EIO));
+        EXPECT_EQ(RecordNoise(writer), GetParam().outcome);
+    }
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    EXPECT_EQ(doubts.Files(), QStringList{path});
+    EXPECT_EQ(writer.Finish(), GetParam().outcome);
+}
+
+// The data goes to the disk through the descriptor that wrote it, before it
+// is closed: where a late write error shows.
+TEST_P(AsfWriterSyncTest, TheDataIsSyncedThroughItsOwnDescriptorBeforeTheClose) {
+    test::TempDir dir;
+    AsfWriter writer;
+    ASSERT_TRUE(Open(writer, dir.File("video.asf")));
+    std::vector<std::string> calls;
+    FileSystemCalls watched = SystemFileSystemCalls();
+    watched.syncFile = [&calls](int fd) {
+        calls.push_back("sync " + std::to_string(fd));
+        return ::fsync(fd);
+    };
+    watched.close = [&calls](int fd) {
+        calls.push_back("close " + std::to_string(fd));
+        return ::close(fd);
+    };
+    {
+        const test::FileSystemStandIn standIn(watched);
+        ASSERT_EQ(RecordNoise(writer), GetParam().outcome);
+    }
+    ASSERT_GE(calls.size(), 2u);
+    const std::string fd = calls[0].substr(calls[0].find(' ') + 1);
+    EXPECT_EQ(calls[0], "sync " + fd);
+    EXPECT_EQ(calls[1], "close " + fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, AsfWriterSyncTest,

@@ -5,6 +5,8 @@
 
 #include "platform/file_system_calls.h"
 
+#include <unistd.h>
+
 namespace orbisk::test {
 
 // Another file system for the length of a scope, for every thread: the
@@ -57,6 +59,19 @@ inline platform::FileSystemCalls FoldersCannotBeOpened(int error = EACCES) {
 inline platform::FileSystemCalls FileSyncsFailWith(int error) {
     platform::FileSystemCalls calls = platform::SystemFileSystemCalls();
     calls.syncFile = Failing(error);
+    return calls;
+}
+
+// The system's calls; every close of a written file answers `error`, as NFS
+// or a FUSE folder does when a write fails only there. The descriptor is
+// closed all the same, as Linux does whatever close answers.
+inline platform::FileSystemCalls ClosesFailWith(int error) {
+    platform::FileSystemCalls calls = platform::SystemFileSystemCalls();
+    calls.close = [error](int fd) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    };
     return calls;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/fast_recording_clock.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/file_system_stand_in.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/null_preview.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -452,6 +453,40 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"NoBitRate", Plain, 1280, 960, 10, 0, 0, kEInvalidArg}),
     [](const auto& info) { return info.param.name; });
 
+// A file that took the recording's name since it was chosen stays byte for
+// byte, and Start tells it apart from other failures, with sound or without:
+// a taken name is tried once, not again without the sound.
+class TakenName : public AsfRecording, public testing::WithParamInterface<bool> {};
+
+TEST_P(TakenName, StaysAndStartSaysSo) {
+    const bool withSound = GetParam();
+    const QByteArray theirs = "another station's recording";
+    ASSERT_TRUE(test::WriteBytes(path, theirs));
+    CVideoRecorder::Seams seams = VideoOnly();
+    if (withSound) seams.audio = [this] { return std::make_unique<SineInput>(*clock, 44100); };
+    CVideoRecorder recorder(std::move(seams));
+    {
+        const test::LogCapture log("orbisk.platform");
+        EXPECT_EQ(recorder.Start(&preview, path, 640, 480, 10, 462500), kEFileExists);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    EXPECT_FALSE(recorder.IsBuilt());
+    EXPECT_EQ(preview.calls, 0);
+    EXPECT_EQ(test::ReadBytes(path), theirs);
+
+    // Another name records, as asked.
+    const QString next = dir.File("clip_2.asf");
+    ASSERT_EQ(recorder.Start(&preview, next, 640, 480, 10, 462500), kSOk);
+    EXPECT_EQ(recorder.HasAudio(), withSound);
+    ASSERT_TRUE(test::WaitUntil([&] { return clock->Reached(); }));
+    EXPECT_EQ(recorder.Stop(), kSOk);
+    EXPECT_EQ(test::ReadBytes(path), theirs);
+    ExpectPlaysCleanly(next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, TakenName, testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithSound" : "VideoOnly"; });
+
 TEST_F(AsfRecording, DiskThatFillsEndsTheRecordingAndKeepsWhatWasWritten) {
     clock = std::make_shared<test::FastRecordingClock>(60s);
     preview.script = [](int call) { return test::CoordinateFrame(640, 480, call * 8); };
@@ -483,18 +518,36 @@ TEST_F(AsfRecording, DiskThatFillsEndsTheRecordingAndKeepsWhatWasWritten) {
     ExpectPlaysCleanly(path);
 }
 
-// The recording is finished on its own thread: a sync that fails there
-// still keeps the whole file, and Stop says that the disk did not confirm it.
-TEST_F(AsfRecording, ARecordingWhoseSyncFailsIsKeptAndToldNotConfirmed) {
+// The recording is finished on its own thread: a sync or a close that fails
+// there still keeps the whole file, and Stop says that the disk did not
+// confirm it.
+struct UnconfirmedCase {
+    const char* name;
+    std::function<platform::FileSystemCalls()> calls;
+};
+
+void PrintTo(const UnconfirmedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnconfirmedRecording : public AsfRecording,
+                             public testing::WithParamInterface<UnconfirmedCase> {};
+
+TEST_P(UnconfirmedRecording, IsKeptAndToldNotConfirmed) {
     preview.script = [](int call) { return Grey(40 + call); };
-    const test::FileSystemStandIn standIn(test::FileSyncsFailWith(EIO));
+    const test::FileSystemStandIn standIn(GetParam().calls());
     CVideoRecorder recorder(VideoOnly());
     ASSERT_EQ(recorder.Start(&preview, path, 640, 480, 10, 462500), kSOk);
     ASSERT_TRUE(test::WaitUntil([&] { return clock->Reached(); }));
     EXPECT_EQ(recorder.Stop(), kSNotConfirmed);
+    EXPECT_EQ(recorder.Status(), kSOk);
     EXPECT_EQ(recorder.FramesWritten(), 20);
     ExpectPlaysCleanly(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, UnconfirmedRecording,
+    testing::Values(UnconfirmedCase{"SyncFails", [] { return test::FileSyncsFailWith(EIO); }},
+                    UnconfirmedCase{"CloseFails", [] { return test::ClosesFailWith(EIO); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbisk

@@ -2,7 +2,13 @@
 
 #include "core/command_ids.h"
 #include "tests/support/case_name.h"
+#include "tests/support/fast_recording_clock.h"
+#include "tests/support/null_preview.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+#include "tests/video/asf_probe.h"
 #include "ui/label.h"
+#include "video/asf_recorder.h"
 #include "video/camera_controller.h"
 #include "video/dialogs/recording_camera.h"
 #include "video/dialogs/video_to_file_texts.h"
@@ -12,6 +18,9 @@
 
 #include <QPushButton>
 
+#include <chrono>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +37,9 @@ class FakeCamera : public IRecordingCamera {
         calls.push_back("Start(" + path.toStdString() + "," + std::to_string(width) + "," +
                         std::to_string(height) + "," + std::to_string(framesPerSecond) + "," +
                         std::to_string(bitRate) + ")");
+        if (taken.contains(path.toStdString())) {
+            return kEFileExists;
+        }
         return startResult;
     }
     int StopRecording() override {
@@ -37,6 +49,8 @@ class FakeCamera : public IRecordingCamera {
     int RecordingStatus() override { return status; }
 
     std::vector<std::string> calls;
+    // Names something else has: a start there answers as the recorder does.
+    std::set<std::string> taken;
     int startResult = kSOk;
     int stopResult = kSOk;
     int status = kSOk;
@@ -138,6 +152,9 @@ TEST_F(RecordingDialog, FailedStartSaysSoAndStaysReady) {
     auto dialog = Make(1);
     dialog->OnStart();
     EXPECT_EQ(messages, QStringList{Texts::kStartFailed.In(1)});
+    // Only a taken name moves on to another.
+    EXPECT_EQ(camera.calls.size(), 1u);
+    EXPECT_EQ(dialog->FilePath(), "/videos/0001.asf");
     EXPECT_TRUE(dialog->Button(ids::ID_OK)->isEnabled());
     EXPECT_EQ(dialog->Button(ids::ID_CANCEL)->text(), Texts::kCancel.In(1));
     EXPECT_FALSE(dialog->IsTimerRunning());
@@ -150,6 +167,90 @@ TEST_F(RecordingDialog, FailedStartSaysSoAndStaysReady) {
     EXPECT_EQ(dialog->CurrentState(), CCVideoToFile::State::kRecording);
     dialog->OnStop();
     EXPECT_TRUE(dialog->Recorded());
+}
+
+struct TakenNameCase {
+    const char* name;
+    NumberedName base;
+    std::vector<std::string> taken;
+    std::vector<std::string> tried;  // the names the starts asked for, in turn
+};
+
+void PrintTo(const TakenNameCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordingDialogTakenName : public RecordingDialog,
+                                 public testing::WithParamInterface<TakenNameCase> {};
+
+// A file took the name while the dialog was open: it stays, and the
+// recording goes to the next free name of the numbering, which the dialog
+// then tells.
+TEST_P(RecordingDialogTakenName, RecordsUnderTheNextFreeName) {
+    const TakenNameCase& c = GetParam();
+    camera.taken.insert(c.taken.begin(), c.taken.end());
+    camera.stopResult = kSNotConfirmed;
+    auto dialog = Make();
+    dialog->SetFileName(c.base, ".asf");
+    dialog->OnStart();
+
+    std::vector<std::string> tried;
+    for (const std::string& name : c.tried) {
+        tried.push_back("Start(" + name + ",1280,960,10,462500)");
+    }
+    EXPECT_EQ(camera.calls, tried);
+    EXPECT_EQ(dialog->CurrentState(), CCVideoToFile::State::kRecording);
+    EXPECT_EQ(dialog->FilePath().toStdString(), c.tried.back());
+    dialog->OnStop();
+    EXPECT_TRUE(dialog->Recorded());
+    EXPECT_EQ(dialog->FilePath().toStdString(), c.tried.back());
+    EXPECT_EQ(messages, QStringList{Texts::kNotConfirmed.In(2) + "\n" +
+                                    QString::fromStdString(c.tried.back())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordingDialogTakenName,
+    testing::Values(TakenNameCase{"Free", NumberedName("/videos/0001"), {}, {"/videos/0001.asf"}},
+                    TakenNameCase{"PlainNameGetsTwo",
+                                  NumberedName("/videos/0001"),
+                                  {"/videos/0001.asf"},
+                                  {"/videos/0001.asf", "/videos/0001_2.asf"}},
+                    TakenNameCase{"BarcodeKeepsItsDigits",
+                                  NumberedName("/videos/INV_1234"),
+                                  {"/videos/INV_1234.asf"},
+                                  {"/videos/INV_1234.asf", "/videos/INV_1234_2.asf"}},
+                    TakenNameCase{"NumberedNameGoesOnFromItsNumber",
+                                  NumberedName("/videos/Doc").Next(),
+                                  {"/videos/Doc_2.asf"},
+                                  {"/videos/Doc_2.asf", "/videos/Doc_3.asf"}},
+                    TakenNameCase{
+                        "TakenTwice",
+                        NumberedName("/videos/0001"),
+                        {"/videos/0001.asf", "/videos/0001_2.asf"},
+                        {"/videos/0001.asf", "/videos/0001_2.asf", "/videos/0001_3.asf"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder where every name taken is followed by the next: the start fails
+// after a few names, as any failed start does, and records nothing.
+TEST_F(RecordingDialog, NamesTakenAsFastAsTriedFailTheStart) {
+    auto dialog = Make();
+    camera.taken = {"/videos/0001.asf",   "/videos/0001_2.asf", "/videos/0001_3.asf",
+                    "/videos/0001_4.asf", "/videos/0001_5.asf", "/videos/0001_6.asf"};
+    dialog->OnStart();
+    EXPECT_EQ(camera.calls.size(), size_t{CCVideoToFile::kNameTries});
+    EXPECT_EQ(messages, QStringList{Texts::kStartFailed.In(2)});
+    EXPECT_EQ(dialog->CurrentState(), CCVideoToFile::State::kReady);
+    dialog->OnStop();
+    EXPECT_FALSE(dialog->Recorded());
+}
+
+TEST_F(RecordingDialog, APathGivenWholeKeepsItsEnding) {
+    auto dialog = Make();
+    dialog->SetFilePath("/videos/clip");
+    EXPECT_EQ(dialog->FilePath(), "/videos/clip");
+    dialog->SetFilePath("/videos/a.b/clip.ASF");
+    EXPECT_EQ(dialog->FilePath(), "/videos/a.b/clip.ASF");
+    camera.taken = {"/videos/a.b/clip.ASF"};
+    dialog->OnStart();
+    EXPECT_EQ(dialog->FilePath(), "/videos/a.b/clip_2.ASF");
 }
 
 TEST_F(RecordingDialog, FailedStartThenCloseReportsNothingRecorded) {
@@ -229,6 +330,51 @@ TEST_F(RecordingDialog, ControllerWithoutPreviewFailsTheStart) {
     EXPECT_EQ(dialog->CurrentState(), CCVideoToFile::State::kReady);
     dialog->OnStop();
     EXPECT_FALSE(dialog->Recorded());
+}
+
+// The recorder itself as the dialog's camera, writing into a real folder;
+// its frames are black.
+class RecorderCamera : public IRecordingCamera {
+  public:
+    explicit RecorderCamera(CVideoRecorder::Seams seams) : recorder(std::move(seams)) {}
+    int StartRecording(const QString& path, int width, int height, int framesPerSecond,
+                       int bitRate) override {
+        return recorder.Start(&preview, path, width, height, framesPerSecond, bitRate);
+    }
+    int StopRecording() override { return recorder.Stop(); }
+    int RecordingStatus() override { return recorder.Status(); }
+
+    test::NullPreview preview;
+    CVideoRecorder recorder;
+};
+
+TEST_F(RecordingDialog, AFileThatTookTheNameWhileOpenStaysAndTheRecordingTakesTheNextName) {
+    using namespace std::chrono_literals;
+    test::TempDir dir;
+    auto clock = std::make_shared<test::FastRecordingClock>(2s);
+    RecorderCamera recorder({.clock = clock, .audio = nullptr});
+    auto dialog = Make();
+    dialog->SetRecordingCamera(&recorder);
+    dialog->SetFileName(NumberedName(dir.File("IMG0001")), ".asf");
+    // Another station saves under the name while the operator looks.
+    const QByteArray theirs = "another station's recording";
+    ASSERT_TRUE(test::WriteBytes(dir.File("IMG0001.asf"), theirs));
+
+    dialog->OnStart();
+    ASSERT_EQ(dialog->CurrentState(), CCVideoToFile::State::kRecording);
+    ASSERT_TRUE(test::WaitUntil([&] { return clock->Reached(); }));
+    dialog->OnStop();
+
+    EXPECT_TRUE(dialog->Recorded());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(test::ReadBytes(dir.File("IMG0001.asf")), theirs);
+    EXPECT_EQ(dialog->FilePath(), dir.File("IMG0001_2.asf"));
+    const test::Probed probed = test::Ffprobe(dir.File("IMG0001_2.asf"));
+    ASSERT_TRUE(probed.ran);
+    ASSERT_EQ(probed.streams.size(), 1u);
+    EXPECT_EQ(probed.streams[0].codec, "wmv2");
+    EXPECT_EQ(probed.streams[0].width, CCVideoToFile::kWidth);
+    EXPECT_EQ(probed.streams[0].frames, 20);
 }
 
 struct PlaceCase {

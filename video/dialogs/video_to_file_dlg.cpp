@@ -8,6 +8,7 @@
 #include "video/video_recorder.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QProcess>
@@ -74,6 +75,17 @@ CCVideoToFile::~CCVideoToFile() {
     }
 }
 
+void CCVideoToFile::SetFileName(const NumberedName& base, const QString& ending) {
+    base_ = base;
+    ending_ = ending;
+}
+
+void CCVideoToFile::SetFilePath(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    const qsizetype ending = suffix.isEmpty() ? 0 : suffix.size() + 1;
+    SetFileName(NumberedName(path.chopped(ending)), path.right(ending));
+}
+
 void CCVideoToFile::SetCamera(CCameraController* camera) {
     ownCamera_ = camera ? std::make_unique<ControllerRecordingCamera>(camera) : nullptr;
     camera_ = ownCamera_.get();
@@ -129,9 +141,7 @@ void CCVideoToFile::OnStart() {
     if (state_ != State::kReady) {
         return;
     }
-    const int result =
-        camera_ ? camera_->StartRecording(path_, kWidth, kHeight, kFramesPerSecond, kBitRate)
-                : kEPointer;
+    const int result = camera_ ? StartUnderAFreeName() : kEPointer;
     if (result < 0) {
         // Nothing runs: the dialog stays ready for another try.
         messageSink_(Text(VideoToFileTexts::kStartFailed));
@@ -143,6 +153,19 @@ void CCVideoToFile::OnStart() {
     startButton_->setEnabled(false);
     stopButton_->setText(Text(VideoToFileTexts::kStop));
     ShowElapsed();
+}
+
+int CCVideoToFile::StartUnderAFreeName() {
+    int result = kEFileExists;
+    for (int tries = 0; tries < kNameTries && result == kEFileExists; ++tries) {
+        if (tries > 0) {
+            // The name was taken while the dialog was open: it stays its
+            // owner's. The next one is free of other captures' files too.
+            base_ = NextFreeName(base_);
+        }
+        result = camera_->StartRecording(FilePath(), kWidth, kHeight, kFramesPerSecond, kBitRate);
+    }
+    return result;
 }
 
 void CCVideoToFile::OnTimer() {
@@ -177,7 +200,8 @@ void CCVideoToFile::TakeStopResult(int result, bool failed) {
             Text(VideoToFileTexts::kWriteFailed) + QLatin1Char('\n') +
             Text(recorded_ ? VideoToFileTexts::kPartKept : VideoToFileTexts::kNothingKept));
     } else if (result == kSNotConfirmed) {
-        messageSink_(Text(VideoToFileTexts::kNotConfirmed) + QLatin1Char('\n') + ShownPath(path_));
+        messageSink_(Text(VideoToFileTexts::kNotConfirmed) + QLatin1Char('\n') +
+                     ShownPath(FilePath()));
     }
 }
 

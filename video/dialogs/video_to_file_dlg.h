@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/numbered_name.h"
 #include "platform/language_text.h"
 
 #include <QDialog>
@@ -24,7 +25,9 @@ class IRecordingCamera;
 // and 462500 bits a second, the label shows the seconds recorded, and
 // closing stops the recording. A start that fails, or a write the file
 // refuses, is reported with a message; Recorded() tells the caller whether
-// a file was made.
+// a file was made, FilePath() under which name. The recording never replaces
+// a file: a name taken since the dialog got it (another station's recording)
+// moves on to the next free name.
 class CCVideoToFile : public QDialog {
   public:
     static constexpr int kWidth = 1280;
@@ -32,6 +35,9 @@ class CCVideoToFile : public QDialog {
     static constexpr int kFramesPerSecond = 10;
     static constexpr int kBitRate = 462500;
     static constexpr int kTimerMs = 200;
+    // Names tried at one Start: each taken one moves on to the next free
+    // name, and only a folder filling as fast as that fails the start.
+    static constexpr int kNameTries = 5;
 
     // `language` 0 simplified Chinese, 1 traditional Chinese, 2 English;
     // any other index keeps the simplified Chinese texts.
@@ -40,8 +46,11 @@ class CCVideoToFile : public QDialog {
 
     // Set before the dialog runs: the ".asf" file, the camera (not owned;
     // none records nothing) and the main window's preview area in screen
-    // coordinates, on which the dialog sits centred, bottom on bottom.
-    void SetFilePath(const QString& path) { path_ = path; }
+    // coordinates, on which the dialog sits centred, bottom on bottom. The
+    // file as a base name with its numbering and the ending (".asf"), or as
+    // a path, whose name as given is the base.
+    void SetFileName(const NumberedName& base, const QString& ending);
+    void SetFilePath(const QString& path);
     void SetCamera(CCameraController* camera);
     void SetRecordingCamera(IRecordingCamera* camera) { camera_ = camera; }
     void SetPreviewRect(const QRect& rect) { previewRect_ = rect; }
@@ -50,6 +59,9 @@ class CCVideoToFile : public QDialog {
     // its file (or the part of it before a write error) was kept. The capture
     // variants add its tile and advance the index only then.
     bool Recorded() const { return recorded_; }
+    // The file the recording goes to: the name set, or the free name it
+    // moved on to.
+    QString FilePath() const { return base_.Text() + ending_; }
 
     // Seams: a monotonic clock in milliseconds (a QElapsedTimer by default),
     // where operator messages go (a warning box), and the program that
@@ -90,6 +102,8 @@ class CCVideoToFile : public QDialog {
 
   private:
     QString Text(const platform::LanguageText& text) const { return text.In(language_); }
+    // Starts the recording under the first of kNameTries names that is free.
+    int StartUnderAFreeName();
     void ShowElapsed();
     // The recording ended by itself: it is stopped, and the operator hears
     // why and what was kept.
@@ -100,7 +114,8 @@ class CCVideoToFile : public QDialog {
     void ApplyTexts(int language);
 
     int language_;
-    QString path_;
+    NumberedName base_;
+    QString ending_;
     IRecordingCamera* camera_ = nullptr;
     std::unique_ptr<IRecordingCamera> ownCamera_;
     QRect previewRect_;

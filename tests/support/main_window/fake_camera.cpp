@@ -2,6 +2,9 @@
 
 #include "tests/support/temp_dir.h"
 #include "video/dialogs/recording_camera.h"
+#include "video/video_recorder.h"
+
+#include <QFileInfo>
 
 namespace orbisk::test {
 namespace {
@@ -11,6 +14,8 @@ class FakeRecorder : public IRecordingCamera {
     FakeRecorder(FakeCameras& shared, int number) : s_(shared), n_(number) {}
     int StartRecording(const QString& path, int, int, int, int) override {
         s_.log.append(QStringLiteral("%1:StartRecording %2").arg(n_).arg(path));
+        // As the recorder: a file that has the name stays.
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return kEFileExists;
         if (s_.recordResult >= 0) WriteBytes(path, s_.recordedBytes);
         return s_.recordResult;
     }

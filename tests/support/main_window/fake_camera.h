@@ -38,7 +38,8 @@ struct FakeCameras {
     QSize resolution{1920, 1080};
     // What a recording writes to its file ("n:StartRecording <path>" and
     // "n:StopRecording" are logged): the start's result, and the bytes the
-    // file gets when the start succeeds.
+    // file gets when the start succeeds. A name something has already
+    // answers kEFileExists, as the recorder does.
     int recordResult = 0;
     QByteArray recordedBytes = "ASF";
     // The current frame, asked for from any thread; not logged.
