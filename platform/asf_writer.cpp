@@ -9,6 +9,7 @@
 #include "platform/log_categories.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -545,22 +546,20 @@ AsfWriter::Outcome AsfWriter::Finish() {
             PatchCutHeader(d.file.fd, d.headerEnd, packets, d.framesPerSecond);
         }
     }
-    const FileSystemCalls& calls = CurrentFileSystemCalls();
     const int fd = std::exchange(d.file.fd, -1);
     // A recording kept, whole or cut, is made durable under its name: its
     // data through the descriptor that wrote it, where NFS and FUSE folders
     // tell a write that failed late, then its folder. Every byte was handed
     // over, so a sync or a close that fails leaves it in doubt
     // (DurabilityDoubts), never removed: it is the operator's recording.
-    if (outcome != Outcome::kRemoved && calls.syncFile(fd) != 0) {
-        DoubtDurability(d.path, errno);
+    const bool kept = outcome != Outcome::kRemoved;
+    if (kept) {
+        SyncWrittenFile(d.path, fd);
     }
-    if (calls.close(fd) != 0 && outcome != Outcome::kRemoved) {
-        DoubtDurability(d.path, errno);
+    if (CurrentFileSystemCalls().close(fd) != 0 && kept) {
+        DoubtDurability(QFileInfo(d.path).absoluteFilePath(), errno);
     }
-    if (outcome != Outcome::kRemoved) {
-        SyncWrittenFile(d.path);
-    } else {
+    if (!kept) {
         ::unlink(QFile::encodeName(d.path).constData());
     }
     d.outcome = outcome;

@@ -330,10 +330,18 @@ AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& pat
 }
 
 bool SyncWrittenFile(const QString& path) {
+    const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) {
+        DoubtDurability(QFileInfo(path).absoluteFilePath(), errno);
+        return false;
+    }
+    return SyncWrittenFile(path, file.fd);
+}
+
+bool SyncWrittenFile(const QString& path, int fd) {
     const QFileInfo info(path);
     const QString absolute = info.absoluteFilePath();
-    const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0 || !SyncData(file.fd, absolute)) {
+    if (!SyncData(fd, absolute)) {
         DoubtDurability(absolute, errno);
         return false;
     }

@@ -125,6 +125,9 @@ void DoubtDurability(const QString& file, int error);
 // that fails makes it a doubt (DurabilityDoubts); false when its data could
 // not be synced.
 bool SyncWrittenFile(const QString& path);
+// The same through `fd`, the writer's own descriptor of the file, still open:
+// where NFS and FUSE folders tell a write that failed late.
+bool SyncWrittenFile(const QString& path, int fd);
 
 // Writes `bytes` into the existing file `file` from its start, every byte
 // checked as written (a short write on a full disk is a failure); true when
