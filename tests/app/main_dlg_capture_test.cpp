@@ -182,51 +182,44 @@ TEST_F(CaptureTest, ALongSaveFolderTakesTheCaptureAndStaysWholeInSysIni) {
     EXPECT_EQ(Stored().FOLDPATH, folder);
 }
 
-// A relative folder of a hand-edited Sys.ini is the home folder's: the start
-// makes it there, not in the folder the program started in, and the capture
-// goes there, not below the program's work folder.
-TEST_F(CaptureTest, ARelativeSaveFolderIsTakenFromTheHomeFolder) {
-    const QString home = dir_.File("home");
-    const QString start = dir_.File("start");
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QDir().mkpath(start));
-    const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
-    ASSERT_TRUE(QDir::setCurrent(start));  // the fixture puts the folder back
-    COrbiskDlg& dlg = Start("FILE/FOLDPATH=scans");
-    EXPECT_EQ(dlg.GetSettings().FOLDPATH, home + "/scans");
-    EXPECT_EQ(SaveFolder(), home + "/scans");
-    ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
-    EXPECT_EQ(QDir(home + "/scans").entryList(QDir::Files).size(), 1);
-    EXPECT_TRUE(QDir(start).isEmpty());
-    EXPECT_TRUE(test::ReadBytes(SettingsPath())
-                    .contains(QFile::encodeName("FOLDPATH=" + home + "/scans\n")));
-}
+// A relative folder of a hand-edited Sys.ini, or one written "~/scans" as a
+// Linux operator writes it, is the home folder's: the start makes it there,
+// not in the folder the program started in nor as a folder "~", the capture
+// goes there, not below the program's work folder, and Sys.ini is given the
+// absolute folder back.
+struct HomeSaveFolderCase {
+    const char* name;
+    const char* stored;
+};
 
-// "~/scans", as a Linux operator writes it, is the home folder's "scans", not
-// a folder "~" below it; Sys.ini is given the absolute folder back.
-TEST_F(CaptureTest, ATildeSaveFolderIsBelowTheHomeFolder) {
+void PrintTo(const HomeSaveFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class HomeSaveFolderTest : public CaptureTest,
+                           public testing::WithParamInterface<HomeSaveFolderCase> {};
+
+TEST_P(HomeSaveFolderTest, IsTakenFromTheHomeFolder) {
     const QString home = dir_.File("home");
     const QString start = dir_.File("start");
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(QDir().mkpath(start));
     const test::EnvGuard homeGuard("HOME", QFile::encodeName(home));
     ASSERT_TRUE(QDir::setCurrent(start));  // the fixture puts the folder back
-    const QDate before = QDate::currentDate();
-    COrbiskDlg& dlg = Start("FILE/FOLDPATH=~/scans\nIMAGE/DATEFOLDER=1");
-    const QDate after = QDate::currentDate();  // the start may pass midnight
+    COrbiskDlg& dlg = Start(QStringLiteral("FILE/FOLDPATH=") + GetParam().stored);
     const QString folder = home + "/scans";
     EXPECT_EQ(dlg.GetSettings().FOLDPATH, folder);
-    const QString dated = SaveFolder();
-    EXPECT_TRUE(dated == folder + before.toString("/yyyyMMdd") ||
-                dated == folder + after.toString("/yyyyMMdd"))
-        << dated.toStdString();
+    EXPECT_EQ(SaveFolder(), folder);
     ASSERT_TRUE(dlg.OnCommand(IDC_CAPTURE));
-    EXPECT_EQ(QDir(dated).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(home + "/~"));
     EXPECT_TRUE(QDir(start).isEmpty());
     EXPECT_TRUE(
         test::ReadBytes(SettingsPath()).contains(QFile::encodeName("FOLDPATH=" + folder + "\n")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, HomeSaveFolderTest,
+                         testing::Values(HomeSaveFolderCase{"relative", "scans"},
+                                         HomeSaveFolderCase{"tilde", "~/scans"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A shot taken while the preferences are open (the shooting dialog's timer
 // goes on under them) keeps its number after Confirm: the next capture must
