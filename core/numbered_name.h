@@ -28,7 +28,6 @@ class NumberedName {
     }
     bool IsEmpty() const { return root_.isEmpty(); }
     const QString& Root() const { return root_; }
-    qint64 Number() const { return number_; }
 
     // The numbering's next name after this one.
     NumberedName Next() const { return NumberedName(root_, number_ + 1); }

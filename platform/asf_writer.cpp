@@ -9,7 +9,6 @@
 #include "platform/log_categories.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -557,7 +556,7 @@ AsfWriter::Outcome AsfWriter::Finish() {
         SyncWrittenFile(d.path, fd);
     }
     if (CurrentFileSystemCalls().close(fd) != 0 && kept) {
-        DoubtDurability(QFileInfo(d.path).absoluteFilePath(), errno);
+        DoubtDurability(d.path, errno);
     }
     if (!kept) {
         ::unlink(QFile::encodeName(d.path).constData());

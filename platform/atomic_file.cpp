@@ -332,7 +332,7 @@ AtomicFileTarget::NewNameCommit AtomicFileTarget::CommitAsNew(const QString& pat
 bool SyncWrittenFile(const QString& path) {
     const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) {
-        DoubtDurability(QFileInfo(path).absoluteFilePath(), errno);
+        DoubtDurability(path, errno);
         return false;
     }
     return SyncWrittenFile(path, file.fd);
