@@ -32,8 +32,6 @@ class NumberedName {
     // The numbering's next name after this one.
     NumberedName Next() const { return NumberedName(root_, number_ + 1); }
 
-    friend bool operator==(const NumberedName&, const NumberedName&) = default;
-
   private:
     NumberedName(QString root, qint64 number) : root_(std::move(root)), number_(number) {}
 

@@ -60,7 +60,7 @@ class RecordingDialog : public testing::Test {
   protected:
     std::unique_ptr<CCVideoToFile> Make(int language = 2) {
         auto dialog = std::make_unique<CCVideoToFile>(nullptr, language);
-        dialog->SetFilePath("/videos/0001.asf");
+        dialog->SetFileName(NumberedName(QStringLiteral("/videos/0001")), ".asf");
         dialog->SetRecordingCamera(&camera);
         dialog->SetClock([this] { return nowMs; });
         dialog->SetMessageSink([this](const QString& text) { messages.push_back(text); });
@@ -242,11 +242,9 @@ TEST_F(RecordingDialog, NamesTakenAsFastAsTriedFailTheStart) {
     EXPECT_FALSE(dialog->Recorded());
 }
 
-TEST_F(RecordingDialog, APathGivenWholeKeepsItsEnding) {
+TEST_F(RecordingDialog, TheNextFreeNameKeepsTheEnding) {
     auto dialog = Make();
-    dialog->SetFilePath("/videos/clip");
-    EXPECT_EQ(dialog->FilePath(), "/videos/clip");
-    dialog->SetFilePath("/videos/a.b/clip.ASF");
+    dialog->SetFileName(NumberedName(QStringLiteral("/videos/a.b/clip")), ".ASF");
     EXPECT_EQ(dialog->FilePath(), "/videos/a.b/clip.ASF");
     camera.taken = {"/videos/a.b/clip.ASF"};
     dialog->OnStart();

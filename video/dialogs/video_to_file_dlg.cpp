@@ -8,7 +8,6 @@
 #include "video/video_recorder.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QProcess>
@@ -78,12 +77,6 @@ CCVideoToFile::~CCVideoToFile() {
 void CCVideoToFile::SetFileName(const NumberedName& base, const QString& ending) {
     base_ = base;
     ending_ = ending;
-}
-
-void CCVideoToFile::SetFilePath(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    const qsizetype ending = suffix.isEmpty() ? 0 : suffix.size() + 1;
-    SetFileName(NumberedName(path.chopped(ending)), path.right(ending));
 }
 
 void CCVideoToFile::SetCamera(CCameraController* camera) {

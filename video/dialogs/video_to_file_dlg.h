@@ -47,10 +47,8 @@ class CCVideoToFile : public QDialog {
     // Set before the dialog runs: the ".asf" file, the camera (not owned;
     // none records nothing) and the main window's preview area in screen
     // coordinates, on which the dialog sits centred, bottom on bottom. The
-    // file as a base name with its numbering and the ending (".asf"), or as
-    // a path, whose name as given is the base.
+    // file as a base name with its numbering and the ending (".asf").
     void SetFileName(const NumberedName& base, const QString& ending);
-    void SetFilePath(const QString& path);
     void SetCamera(CCameraController* camera);
     void SetRecordingCamera(IRecordingCamera* camera) { camera_ = camera; }
     void SetPreviewRect(const QRect& rect) { previewRect_ = rect; }
