@@ -230,6 +230,9 @@ struct AsfWriter::Impl {
     bool OpenAudio(const AsfAudioFormat& a);
     bool Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     bool EncodePendingAudio(bool padLast);
+    // A cut recording ends at its last whole packet, its header telling how
+    // much that holds.
+    void KeepWholePackets();
     void Release();
 };
 
@@ -387,6 +390,21 @@ void AsfWriter::Impl::Release() {
     audioStream = nullptr;
 }
 
+void AsfWriter::Impl::KeepWholePackets() {
+    // Packets follow the header back to back: whatever lies past the last
+    // whole one is what a refused write left of the next, and is cut, so
+    // that readers meet a clean end.
+    const int64_t packets = (file.extent - headerEnd) / kPacketSize;
+    const int64_t keep = headerEnd + packets * kPacketSize;
+    if (keep < file.extent && CurrentFileSystemCalls().truncate(file.fd, keep) != 0) {
+        // NFS and FUSE folders may refuse even that. The whole packets are
+        // the operator's still: a reader meets a torn one at the end, and the
+        // file is in doubt, since the disk answered with an error.
+        DoubtDurability(path, errno);
+    }
+    PatchCutHeader(file.fd, headerEnd, packets, framesPerSecond);
+}
+
 AsfWriter::AsfWriter() : impl_(std::make_unique<Impl>()) {}
 
 AsfWriter::~AsfWriter() {
@@ -534,16 +552,11 @@ AsfWriter::Outcome AsfWriter::Finish() {
     d.Release();
     Outcome outcome = Outcome::kComplete;
     if (d.failed) {
-        // Packets follow the header back to back: whatever lies past the
-        // last whole one is cut, so that readers meet a clean end.
         const int64_t packets = (d.file.extent - d.headerEnd) / kPacketSize;
-        const int64_t keep = d.headerEnd + packets * kPacketSize;
-        outcome = packets > 0 && d.headerEnd > 0 && ::ftruncate(d.file.fd, keep) == 0
-                      ? Outcome::kTruncated
-                      : Outcome::kRemoved;
-        if (outcome == Outcome::kTruncated) {
-            PatchCutHeader(d.file.fd, d.headerEnd, packets, d.framesPerSecond);
-        }
+        outcome = packets > 0 && d.headerEnd > 0 ? Outcome::kTruncated : Outcome::kRemoved;
+    }
+    if (outcome == Outcome::kTruncated) {
+        d.KeepWholePackets();
     }
     const int fd = std::exchange(d.file.fd, -1);
     // A recording kept, whole or cut, is made durable under its name: its

@@ -58,10 +58,11 @@ class AsfWriter {
         kRemoved,    // nothing usable was written: no file
     };
     // Flushes the encoders and writes the index and the final header. After
-    // a failed write only what reached the disk in whole packets stays, so
-    // that readers meet a clean end. The file kept is synced and closed; a
-    // sync or close that fails leaves it in doubt on this thread
-    // (DurabilityDoubts), kept. Finishing twice answers the first outcome.
+    // a failed write what reached the disk in whole packets stays, and the
+    // rest is cut, so that readers meet a clean end. The file kept is synced
+    // and closed; a trim, sync or close that fails leaves it in doubt on this
+    // thread (DurabilityDoubts), kept. Finishing twice answers the first
+    // outcome.
     Outcome Finish();
 
     // The last failure, for the log.

@@ -32,6 +32,7 @@ const FileSystemCalls& SystemFileSystemCalls() {
             },
         .unlink = [](const char* path) { return ::unlink(path); },
         .changeMode = [](int fd, unsigned mode) { return ::fchmod(fd, mode); },
+        .truncate = [](int fd, int64_t length) { return ::ftruncate(fd, length); },
         .close = [](int fd) { return ::close(fd); },
     };
     return calls;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace orbisk::platform {
@@ -7,7 +8,7 @@ namespace orbisk::platform {
 // The calls through which a written file reaches its name and the disk, as
 // one table. Tests put in a stand-in for what this machine cannot show: a
 // file system without RENAME_NOREPLACE or hard links, a folder that may be
-// written but not read, a sync or a close that fails. Each answers as the
+// written but not read, a sync, a trim or a close that fails. Each answers as the
 // system call it is named after: 0 or a descriptor, or -1 with errno set.
 struct FileSystemCalls {
     // A folder opened for reading, to be synced.
@@ -25,6 +26,8 @@ struct FileSystemCalls {
     std::function<int(const char* path)> unlink;
     // fchmod.
     std::function<int(int fd, unsigned mode)> changeMode;
+    // ftruncate of a written file: NFS and FUSE folders may refuse it (EIO).
+    std::function<int(int fd, int64_t length)> truncate;
     // close of a written file: the descriptor goes whatever it answers, but
     // an error (NFS, FUSE) may be the first word of a write that failed.
     std::function<int(int fd)> close;

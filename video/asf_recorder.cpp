@@ -125,7 +125,7 @@ HResult CVideoRecorder::Stop() {
         case platform::AsfWriter::Outcome::kComplete:
             return notConfirmed_ ? kSNotConfirmed : kSOk;
         case platform::AsfWriter::Outcome::kTruncated:
-            return kSTruncated;
+            return notConfirmed_ ? kSTruncatedNotConfirmed : kSTruncated;
         case platform::AsfWriter::Outcome::kRemoved:
             break;
     }

@@ -77,8 +77,9 @@ class CVideoRecorder : public IVideoRecorder {
                   int framesPerSecond, int bitRate) override;
     // Ends the thread, which finishes the file: kSOk for a complete file,
     // kSNotConfirmed for one the disk did not confirm, kSTruncated when a
-    // write error had ended it early with the part before kept, the write
-    // error when nothing could be kept; kSFalse when nothing runs.
+    // write error had ended it early with the part before kept
+    // (kSTruncatedNotConfirmed when the disk did not confirm that part), the
+    // write error when nothing could be kept; kSFalse when nothing runs.
     HResult Stop() override;
     bool IsBuilt() const override { return built_; }
     HResult Status() const override { return status_; }
@@ -107,7 +108,8 @@ class CVideoRecorder : public IVideoRecorder {
     std::atomic<long> framesSkipped_{0};
     std::atomic<bool> hasAudio_{false};
     platform::AsfWriter::Outcome outcome_ = platform::AsfWriter::Outcome::kComplete;
-    // The finished file's sync failed; set by the thread before it ends.
+    // The kept file's trim, sync or close failed; set by the thread before it
+    // ends.
     bool notConfirmed_ = false;
 
     // The recording thread's own while it runs.

@@ -15,6 +15,9 @@ inline constexpr HResult kSTruncated = 2;
 // Stop's answer when the recording is whole and kept under its name, but the
 // disk did not confirm that it is safely stored (its sync failed).
 inline constexpr HResult kSNotConfirmed = 3;
+// Both: a write error ended the recording early, the part before it is kept,
+// and the disk did not confirm that part (its trim, sync or close failed).
+inline constexpr HResult kSTruncatedNotConfirmed = 4;
 inline constexpr HResult kEInvalidArg = static_cast<HResult>(0x80070057u);
 // The file refused a write: a full disk or a size limit (ERROR_DISK_FULL),
 // anything else such as a removed medium (ERROR_WRITE_FAULT).

@@ -15,6 +15,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/file_system_stand_in.h"
 #include "tests/support/temp_dir.h"
+#include "tests/video/asf_probe.h"
 
 namespace orbisk::platform {
 namespace {
@@ -27,15 +28,14 @@ struct FinishCase {
 
 void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
 
-class AsfWriterSyncTest : public testing::TestWithParam<FinishCase> {
+// Forty frames of noise, which costs the encoder many bytes, then the
+// finish, both under a size limit (none for 0).
+class AsfNoise : public testing::Test {
   protected:
-    // Forty frames of noise, which costs the encoder many bytes, then the
-    // finish, both under the case's size limit.
-    AsfWriter::Outcome RecordNoise(AsfWriter& writer) {
-        const FinishCase& c = GetParam();
+    static AsfWriter::Outcome RecordNoise(AsfWriter& writer, rlim_t sizeLimit) {
         std::optional<test::FileSizeLimit> limit;
-        if (c.sizeLimit != 0) {
-            limit.emplace(c.sizeLimit);
+        if (sizeLimit != 0) {
+            limit.emplace(sizeLimit);
         }
         std::vector<uint8_t> picture(320 * 240 * 3);
         uint32_t seed = 1;
@@ -51,6 +51,13 @@ class AsfWriterSyncTest : public testing::TestWithParam<FinishCase> {
         return writer.Open(
             path, {.width = 320, .height = 240, .framesPerSecond = 10, .bitRate = 2'000'000},
             std::nullopt);
+    }
+};
+
+class AsfWriterSyncTest : public AsfNoise, public testing::WithParamInterface<FinishCase> {
+  protected:
+    AsfWriter::Outcome RecordNoise(AsfWriter& writer) {
+        return AsfNoise::RecordNoise(writer, GetParam().sizeLimit);
     }
 };
 
@@ -107,6 +114,55 @@ TEST_P(AsfWriterSyncTest, TheDataIsSyncedThroughItsOwnDescriptorBeforeTheClose) 
     EXPECT_EQ(calls[0], "sync " + fd);
     EXPECT_EQ(calls[1], "close " + fd);
 }
+
+// A recording cut short by a full disk is the operator's whatever the disk
+// answers afterwards: a trim of its torn last packet, a sync or a close that
+// fails leaves it under its name, in doubt, readable to its last whole
+// packet.
+struct CutTroubleCase {
+    const char* name;
+    std::function<FileSystemCalls()> calls;
+    bool tornPacketStays;  // the trim failed: the file ends at the size limit
+};
+
+void PrintTo(const CutTroubleCase& c, std::ostream* os) { *os << c.name; }
+
+class AsfWriterCutInDoubtTest : public AsfNoise,
+                                public testing::WithParamInterface<CutTroubleCase> {};
+
+TEST_P(AsfWriterCutInDoubtTest, IsKeptInDoubtAndPlays) {
+    constexpr rlim_t kLimit = 200'000;
+    test::TempDir dir;
+    const QString path = dir.File("video.asf");
+    DurabilityDoubts doubts;
+    AsfWriter writer;
+    ASSERT_TRUE(Open(writer, path));
+    {
+        const test::FileSystemStandIn standIn(GetParam().calls());
+        EXPECT_EQ(RecordNoise(writer, kLimit), AsfWriter::Outcome::kTruncated);
+    }
+    EXPECT_TRUE(writer.WriteFailed());
+    EXPECT_EQ(doubts.Files(), QStringList{path});
+    const qint64 size = QFileInfo(path).size();
+    if (GetParam().tornPacketStays) {
+        EXPECT_EQ(size, static_cast<qint64>(kLimit));
+    } else {
+        EXPECT_LT(size, static_cast<qint64>(kLimit));
+    }
+    const test::Probed probed = test::Ffprobe(path);
+    ASSERT_TRUE(probed.ran);
+    ASSERT_EQ(probed.streams.size(), 1u);
+    EXPECT_EQ(probed.streams[0].codec, "wmv2");
+    EXPECT_GE(probed.streams[0].frames, 1);
+    EXPECT_EQ(test::FfmpegErrors(path), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, AsfWriterCutInDoubtTest,
+    testing::Values(CutTroubleCase{"TrimFails", [] { return test::TruncatesFailWith(EIO); }, true},
+                    CutTroubleCase{"SyncFails", [] { return test::FileSyncsFailWith(EIO); }, false},
+                    CutTroubleCase{"CloseFails", [] { return test::ClosesFailWith(EIO); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, AsfWriterSyncTest,
                          testing::Values(FinishCase{"Complete", 0, AsfWriter::Outcome::kComplete},

@@ -62,6 +62,14 @@ inline platform::FileSystemCalls FileSyncsFailWith(int error) {
     return calls;
 }
 
+// The system's calls; every trim of a written file (ftruncate) fails with
+// `error`, as NFS and FUSE folders may answer.
+inline platform::FileSystemCalls TruncatesFailWith(int error) {
+    platform::FileSystemCalls calls = platform::SystemFileSystemCalls();
+    calls.truncate = Failing(error);
+    return calls;
+}
+
 // The system's calls; every close of a written file answers `error`, as NFS
 // or a FUSE folder does when a write fails only there. The descriptor is
 // closed all the same, as Linux does whatever close answers.

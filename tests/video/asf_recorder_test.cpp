@@ -549,5 +549,40 @@ INSTANTIATE_TEST_SUITE_P(
                     UnconfirmedCase{"CloseFails", [] { return test::ClosesFailWith(EIO); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A recording a full disk cut short, whose torn last packet the file then
+// refuses to trim, or whose sync or close fails: what was recorded is kept
+// and plays, and Stop says both that it was cut and that the disk did not
+// confirm it.
+class CutRecordingInDoubt : public AsfRecording,
+                            public testing::WithParamInterface<UnconfirmedCase> {};
+
+TEST_P(CutRecordingInDoubt, IsKeptAndToldBoth) {
+    clock = std::make_shared<test::FastRecordingClock>(60s);
+    preview.script = [](int call) { return test::CoordinateFrame(640, 480, call * 8); };
+    const test::FileSystemStandIn standIn(GetParam().calls());
+    CVideoRecorder recorder(VideoOnly());
+    {
+        test::FileSizeLimit limit(120'000);
+        ASSERT_EQ(recorder.Start(&preview, path, 640, 480, 10, 462500), kSOk);
+        ASSERT_TRUE(test::WaitUntil([&] { return !recorder.IsRunning(); }));
+    }
+    EXPECT_EQ(recorder.Status(), kEDiskFull);
+    EXPECT_EQ(recorder.Stop(), kSTruncatedNotConfirmed);
+
+    const test::Probed probed = test::Ffprobe(path);
+    ASSERT_TRUE(probed.ran);
+    ASSERT_EQ(probed.streams.size(), 1u);
+    EXPECT_EQ(probed.streams[0].codec, "wmv2");
+    EXPECT_GE(probed.streams[0].frames, 1);
+    ExpectPlaysCleanly(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, CutRecordingInDoubt,
+    testing::Values(UnconfirmedCase{"TrimFails", [] { return test::TruncatesFailWith(EIO); }},
+                    UnconfirmedCase{"SyncFails", [] { return test::FileSyncsFailWith(EIO); }},
+                    UnconfirmedCase{"CloseFails", [] { return test::ClosesFailWith(EIO); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orbisk

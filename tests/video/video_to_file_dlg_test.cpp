@@ -264,7 +264,21 @@ struct WriteErrorCase {
     std::string name;
     int stopResult;
     bool recorded;
+    bool notConfirmed = false;
 };
+
+void PrintTo(const WriteErrorCase& c, std::ostream* os) { *os << c.name; }
+
+// What the operator reads of a recording a write error ended: that it
+// stopped, whether its part was kept, and whether the disk confirmed it.
+QString WriteErrorMessage(const WriteErrorCase& c) {
+    QString text = Texts::kWriteFailed.In(2) + "\n" +
+                   (c.recorded ? Texts::kPartKept : Texts::kNothingKept).In(2);
+    if (c.notConfirmed) {
+        text += "\n" + Texts::kNotConfirmed.In(2) + "\n/videos/0001.asf";
+    }
+    return text;
+}
 
 class RecordingDialogWriteError : public RecordingDialog,
                                   public testing::WithParamInterface<WriteErrorCase> {};
@@ -281,10 +295,7 @@ TEST_P(RecordingDialogWriteError, EndsTheRecordingWithAMessage) {
     dialog->OnTimer();
     EXPECT_FALSE(dialog->IsTimerRunning());
     EXPECT_EQ(camera.calls.back(), "Stop");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0],
-              Texts::kWriteFailed.In(2) + "\n" +
-                  (GetParam().recorded ? Texts::kPartKept : Texts::kNothingKept).In(2));
+    EXPECT_EQ(messages, QStringList{WriteErrorMessage(GetParam())});
     EXPECT_EQ(dialog->Recorded(), GetParam().recorded);
     EXPECT_EQ(Label(*dialog), Texts::kElapsedPrefix.In(2) + "3.2");
     EXPECT_FALSE(dialog->Button(ids::ID_OK)->isEnabled());
@@ -296,19 +307,28 @@ TEST_P(RecordingDialogWriteError, EndsTheRecordingWithAMessage) {
     EXPECT_EQ(dialog->Recorded(), GetParam().recorded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, RecordingDialogWriteError,
-                         testing::Values(WriteErrorCase{"PartKept", kSTruncated, true},
-                                         WriteErrorCase{"NothingKept", kEDiskFull, false}),
+const auto kWriteErrorCases =
+    testing::Values(WriteErrorCase{"PartKept", kSTruncated, true},
+                    // The part kept, but its trim, sync or close failed: both are told.
+                    WriteErrorCase{"PartKeptNotConfirmed", kSTruncatedNotConfirmed, true, true},
+                    WriteErrorCase{"NothingKept", kEDiskFull, false});
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, RecordingDialogWriteError, kWriteErrorCases,
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(RecordingDialog, AWriteErrorJustBeforeTheStopIsReportedToo) {
-    camera.stopResult = kSTruncated;
+class RecordingDialogWriteErrorAtTheStop : public RecordingDialogWriteError {};
+
+TEST_P(RecordingDialogWriteErrorAtTheStop, IsReportedToo) {
+    camera.stopResult = GetParam().stopResult;
     auto dialog = Make();
     dialog->OnStart();
     dialog->OnStop();
-    EXPECT_TRUE(dialog->Recorded());
-    EXPECT_EQ(messages, QStringList{Texts::kWriteFailed.In(2) + "\n" + Texts::kPartKept.In(2)});
+    EXPECT_EQ(dialog->Recorded(), GetParam().recorded);
+    EXPECT_EQ(messages, QStringList{WriteErrorMessage(GetParam())});
 }
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, RecordingDialogWriteErrorAtTheStop, kWriteErrorCases,
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(RecordingDialog, ARecordingTheDiskDidNotConfirmIsKeptAndToldSo) {
     camera.stopResult = kSNotConfirmed;

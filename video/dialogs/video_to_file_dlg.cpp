@@ -186,15 +186,22 @@ void CCVideoToFile::EndAfterFailure() {
 
 void CCVideoToFile::TakeStopResult(int result, bool failed) {
     recorded_ = result >= 0;
+    const bool cut = result == kSTruncated || result == kSTruncatedNotConfirmed;
+    const bool notConfirmed = result == kSNotConfirmed || result == kSTruncatedNotConfirmed;
     // A write error may also have ended the recording just before the stop.
-    failed = failed || result == kSTruncated || (result < 0 && result != kEPointer);
+    failed = failed || cut || (result < 0 && result != kEPointer);
+    QStringList lines;
     if (failed) {
-        messageSink_(
-            Text(VideoToFileTexts::kWriteFailed) + QLatin1Char('\n') +
-            Text(recorded_ ? VideoToFileTexts::kPartKept : VideoToFileTexts::kNothingKept));
-    } else if (result == kSNotConfirmed) {
-        messageSink_(Text(VideoToFileTexts::kNotConfirmed) + QLatin1Char('\n') +
-                     ShownPath(FilePath()));
+        lines << Text(VideoToFileTexts::kWriteFailed)
+              << Text(recorded_ ? VideoToFileTexts::kPartKept : VideoToFileTexts::kNothingKept);
+    }
+    // What was kept, cut or whole, may not be on the disk: the operator
+    // hears that too, with the file.
+    if (recorded_ && notConfirmed) {
+        lines << Text(VideoToFileTexts::kNotConfirmed) << ShownPath(FilePath());
+    }
+    if (!lines.isEmpty()) {
+        messageSink_(lines.join(QLatin1Char('\n')));
     }
 }
 
