@@ -2,6 +2,7 @@
 // a camera whose exposure range is -13..-1 and which starts at -5: the wall
 // time (target: 60 s at most) and the CPU time, which stays far below it
 // because the waits are timers, not a busy message loop.
+#include "bench/quick_run.h"
 #include "video/dialogs/auto_exposure_dlg.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +39,14 @@ double CpuSeconds() {
 void BM_AutoExposureRun(benchmark::State& state) {
     for (auto _ : state) {
         auto camera = std::make_shared<SteadyCamera>();
-        orbisk::CAutoExposureDlg dlg(camera);
+        // A quick run waits a moment where the camera would settle.
+        orbisk::AutoExposureTiming timing;
+        if (orbisk::bench::QuickRun()) {
+            timing = {.start = std::chrono::milliseconds(1),
+                      .settle = std::chrono::milliseconds(1),
+                      .final = std::chrono::milliseconds(1)};
+        }
+        orbisk::CAutoExposureDlg dlg(camera, nullptr, timing);
         const double cpu = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (dlg.exec() != QDialog::Accepted) state.SkipWithError("the calibration failed");

@@ -1,6 +1,7 @@
 // The preview canvas: showing one camera frame (copy in and scale into the
 // window's picture) and one paint (overlays, conversion, copy to the window).
 // The targets are for one core, so OpenCV runs single-threaded here.
+#include "bench/quick_run.h"
 #include "video/object_container.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,7 @@ BENCHMARK(BM_ShowFrame)
     ->Args({1920, 1080})
     ->Args({3264, 2448})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->MinTime(orbisk::bench::MinTime(1.0));
 
 // args: with a crop box (1) or without (0)
 void BM_Paint(benchmark::State& state) {
@@ -56,7 +57,11 @@ void BM_Paint(benchmark::State& state) {
         benchmark::DoNotOptimize(window.constBits());
     }
 }
-BENCHMARK(BM_Paint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Paint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(orbisk::bench::MinTime(1.0));
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // camera included), its exit, and a capture by the Space key, as the program
 // runs them.
 #include "app/main_dlg/orbisk_dlg.h"
+#include "bench/quick_run.h"
 #include "bench/simulated_app.h"
 #include "core/command_ids.h"
 #include "platform/program_folders.h"
@@ -36,7 +37,10 @@ void BM_StartUpToLivePicture(benchmark::State& state) {
         dlg.DestroyWindow();
     }
 }
-BENCHMARK(BM_StartUpToLivePicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToLivePicture)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(orbisk::bench::Count(3));
 
 void BM_Exit(benchmark::State& state) {
     for (auto _ : state) {
@@ -49,7 +53,10 @@ void BM_Exit(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(BM_Exit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Exit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(orbisk::bench::Count(3));
 
 // Runs the events until `done`; false after `limit`.
 bool RunEventsUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -94,7 +101,10 @@ void BM_ReplugToLivePicture(benchmark::State& state) {
     }
     dlg.DestroyWindow();
 }
-BENCHMARK(BM_ReplugToLivePicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReplugToLivePicture)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(orbisk::bench::Count(5));
 
 // Space pressed on the window until the file is written and its tile
 // painted: the simulated document camera at 3264 x 2448, the whole frame, a
@@ -162,7 +172,7 @@ BENCHMARK(BM_SpaceToFileAndTile)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(orbisk::bench::Count(10));
 
 }  // namespace
 

@@ -14,6 +14,10 @@
 // --held-out measures pages the template never saw instead: layouts, texts, fonts and a
 // camera of their own (orientation_heldout_pages.h). --seed draws another set of pages;
 // --trace prints the blobs of every page ours turns wrong.
+//
+// The tables go to the standard error. The three parts (BM_Accuracy, BM_Speed,
+// BM_PreviewRate) run as Google Benchmark's benchmarks, whose report on the standard
+// output carries each part's gist.
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
@@ -48,6 +52,7 @@
 #include "app/main_dlg/orientation_thread.h"
 #include "bench/orientation_heldout_pages.h"
 #include "bench/orientation_pages.h"
+#include "bench/quick_run.h"
 #include "platform/program_folders.h"
 #include "platform/simulated_camera.h"
 #include "platform/simulated_camera_id.h"
@@ -222,12 +227,13 @@ class TesseractOsd {
 };
 
 struct Options {
-    int pages = 40;
+    int pages = bench::FullOrQuick(40, 1);
     int threads = 3;
     std::string rows;
     bool tesseract = true;
     bool speedOnly = false;
-    int previewSeconds = 8;
+    int previewSeconds = bench::FullOrQuick(8, 1);
+    int speedPages = bench::FullOrQuick(24, 2);
     std::string savePages;  // a folder for the first page of each row, as examined
     bool verbose = false;   // a line per page
     bool heldOut = false;
@@ -266,8 +272,8 @@ std::string Cell(const Tally& t) {
     return s;
 }
 
-void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc,
-              const std::u32string& heldOutText) {
+void Accuracy(benchmark::State& state, const Options& options, const PageTexts& sc,
+              const PageTexts& tc, const std::u32string& heldOutText) {
     std::vector<Row> rows;
     for (const Row& r : options.heldOut ? HeldOutRows() : Rows()) {
         if (options.rows.empty() || r.name.find(options.rows) != std::string::npos)
@@ -283,8 +289,8 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc,
     std::vector<Worker> workers(options.threads);
     for (Worker& w : workers) {
         if (!w.ocr.Initialize(TemplatePath().c_str())) {
-            std::fprintf(stderr, "no template at %s\n", TemplatePath().c_str());
-            std::exit(1);
+            state.SkipWithError(("no template at " + TemplatePath()).c_str());
+            return;
         }
         w.osdReady = options.tesseract && w.osd.Init();
     }
@@ -355,26 +361,27 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc,
             }
             std::lock_guard lock(mutex);
             if (options.verbose) {
-                std::printf(
-                    "%s page %d turn %d em %d: frame %dx%d page %dx%d: ours %s %d, "
-                    "whole %s %d; Tesseract %s %d, whole %s %d\n",
-                    row.name.c_str(), jobs[j].page, request.turn, camera.charPixels,
-                    camera.frame.cols, camera.frame.rows, page.cols, page.rows,
-                    decided ? "decided" : "none", angle, wholeDecided ? "decided" : "none",
-                    wholeAngle, tDecided ? "decided" : "none", tAngle,
-                    tWholeDecided ? "decided" : "none", tWholeAngle);
+                std::fprintf(stderr,
+                             "%s page %d turn %d em %d: frame %dx%d page %dx%d: ours %s %d, "
+                             "whole %s %d; Tesseract %s %d, whole %s %d\n",
+                             row.name.c_str(), jobs[j].page, request.turn, camera.charPixels,
+                             camera.frame.cols, camera.frame.rows, page.cols, page.rows,
+                             decided ? "decided" : "none", angle, wholeDecided ? "decided" : "none",
+                             wholeAngle, tDecided ? "decided" : "none", tAngle,
+                             tWholeDecided ? "decided" : "none", tWholeAngle);
             }
             if (options.trace && decided && angle != request.turn) {
-                std::printf("%s page %d (%s) turn %d em %d: ours %d from these blobs\n",
-                            row.name.c_str(), jobs[j].page,
-                            row.fonts[jobs[j].page % row.fonts.size()].family.c_str(), request.turn,
-                            camera.charPixels, angle);
+                std::fprintf(stderr, "%s page %d (%s) turn %d em %d: ours %d from these blobs\n",
+                             row.name.c_str(), jobs[j].page,
+                             row.fonts[jobs[j].page % row.fonts.size()].family.c_str(),
+                             request.turn, camera.charPixels, angle);
                 for (const auto& r : readings) {
                     static const char* const kSteps[] = {"skipped", "voted", "clear", "decided",
                                                          "enough"};
-                    std::printf("  %4dx%-4d at %4d,%4d: %.3f %.3f %.3f %.3f %s\n", r.box.width,
-                                r.box.height, r.box.x, r.box.y, r.distances[0], r.distances[1],
-                                r.distances[2], r.distances[3], kSteps[static_cast<int>(r.step)]);
+                    std::fprintf(stderr, "  %4dx%-4d at %4d,%4d: %.3f %.3f %.3f %.3f %s\n",
+                                 r.box.width, r.box.height, r.box.x, r.box.y, r.distances[0],
+                                 r.distances[1], r.distances[2], r.distances[3],
+                                 kSteps[static_cast<int>(r.step)]);
                 }
             }
             RowTally& tally = tallies[jobs[j].row];
@@ -396,12 +403,15 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc,
     work(0);
     for (auto& t : pool) t.join();
 
-    std::printf(
+    std::fprintf(
+        stderr,
         "\nRight / wrong / no decision, %% of %d pages per row (a quarter in each turn)\n\n",
         options.pages);
-    std::printf(
-        "| row | ours, cropped page | Tesseract OSD, cropped page | ours, whole frame | "
-        "Tesseract OSD, whole frame | target (cropped) |\n|---|---|---|---|---|---|\n");
+    std::fprintf(stderr,
+                 "| row | ours, cropped page | Tesseract OSD, cropped page | ours, whole frame | "
+                 "Tesseract OSD, whole frame | target (cropped) |\n|---|---|---|---|---|---|\n");
+    int rowsMet = 0;
+    Tally ours, theirs;
     for (size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
         const RowTally& t = tallies[r];
@@ -423,52 +433,77 @@ void Accuracy(const Options& options, const PageTexts& sc, const PageTexts& tc,
         }
         target = buf;
         if (row.chinese && options.tesseract) target += ", >= Tesseract";
-        std::printf("| %s | %s | %s | %s | %s | %s: %s |\n", row.name.c_str(), Cell(t.ours).c_str(),
-                    options.tesseract ? Cell(t.theirs).c_str() : "-", Cell(t.oursWhole).c_str(),
-                    options.tesseract ? Cell(t.theirsWhole).c_str() : "-", target.c_str(),
-                    met ? "met" : "MISSED");
+        rowsMet += met ? 1 : 0;
+        ours.right += t.ours.right, ours.wrong += t.ours.wrong, ours.none += t.ours.none;
+        theirs.right += t.theirs.right, theirs.wrong += t.theirs.wrong,
+            theirs.none += t.theirs.none;
+        std::fprintf(stderr, "| %s | %s | %s | %s | %s | %s: %s |\n", row.name.c_str(),
+                     Cell(t.ours).c_str(), options.tesseract ? Cell(t.theirs).c_str() : "-",
+                     Cell(t.oursWhole).c_str(),
+                     options.tesseract ? Cell(t.theirsWhole).c_str() : "-", target.c_str(),
+                     met ? "met" : "MISSED");
     }
-    std::printf(
-        "\nThe cropped page by body text size in the frame (pixels per em): ours, "
-        "then Tesseract's; pages in brackets\n\n");
-    std::printf("| row | < 22 px | 22-29 px | >= 30 px |\n|---|---|---|---|\n");
+    std::fprintf(stderr,
+                 "\nThe cropped page by body text size in the frame (pixels per em): ours, "
+                 "then Tesseract's; pages in brackets\n\n");
+    std::fprintf(stderr, "| row | < 22 px | 22-29 px | >= 30 px |\n|---|---|---|---|\n");
     for (size_t r = 0; r < rows.size(); ++r) {
         for (const auto* bands : {&tallies[r].oursBySize, &tallies[r].theirsBySize}) {
             if (bands->empty()) continue;
-            std::printf("| %s, %s |", rows[r].name.c_str(),
-                        bands == &tallies[r].oursBySize ? "ours" : "Tesseract");
+            std::fprintf(stderr, "| %s, %s |", rows[r].name.c_str(),
+                         bands == &tallies[r].oursBySize ? "ours" : "Tesseract");
             for (int band = 0; band < 3; ++band) {
                 auto it = bands->find(band);
                 if (it == bands->end()) {
-                    std::printf(" - |");
+                    std::fprintf(stderr, " - |");
                 } else {
-                    std::printf(" %s (%ld) |", Cell(it->second).c_str(), it->second.Pages());
+                    std::fprintf(stderr, " %s (%ld) |", Cell(it->second).c_str(),
+                                 it->second.Pages());
                 }
             }
-            std::printf("\n");
+            std::fprintf(stderr, "\n");
         }
     }
-    std::printf(
+    std::fprintf(
+        stderr,
         "\nMedian milliseconds per page, %d threads side by side (see the speed part "
         "for one core alone)\n\n| row | ours: crop + detect | Tesseract, cropped | ours, whole | "
         "Tesseract, whole |\n|---|---|---|---|---|\n",
         options.threads);
     for (size_t r = 0; r < rows.size(); ++r) {
         const RowTally& t = tallies[r];
-        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", rows[r].name.c_str(), Median(t.ours.ms),
-                    Median(t.theirs.ms), Median(t.oursWhole.ms), Median(t.theirsWhole.ms));
+        std::fprintf(stderr, "| %s | %.1f | %.1f | %.1f | %.1f |\n", rows[r].name.c_str(),
+                     Median(t.ours.ms), Median(t.theirs.ms), Median(t.oursWhole.ms),
+                     Median(t.theirsWhole.ms));
+    }
+    // The tables' gist, for the benchmark's report: rows that met their
+    // target, and the cropped pages of all rows.
+    const auto percent = [](long count, const Tally& t) {
+        return 100.0 * static_cast<double>(count) /
+               static_cast<double>(std::max<long>(1, t.Pages()));
+    };
+    state.counters["rows"] = static_cast<double>(rows.size());
+    state.counters["rows_met"] = rowsMet;
+    state.counters["right_pct"] = percent(ours.right, ours);
+    state.counters["wrong_pct"] = percent(ours.wrong, ours);
+    if (options.tesseract) {
+        state.counters["tesseract_right_pct"] = percent(theirs.right, theirs);
+        state.counters["tesseract_wrong_pct"] = percent(theirs.wrong, theirs);
     }
 }
 
 // One core: the detector on 5 MP frames, a whole thread cycle, and Tesseract.
-void Speed(const Options& options, const PageTexts& sc) {
+void Speed(benchmark::State& state, const Options& options, const PageTexts& sc) {
     cv::setNumThreads(1);
     Worker w;
-    if (!w.ocr.Initialize(TemplatePath().c_str())) return;
+    if (!w.ocr.Initialize(TemplatePath().c_str())) {
+        state.SkipWithError(("no template at " + TemplatePath()).c_str());
+        return;
+    }
     w.osdReady = options.tesseract && w.osd.Init();
     const auto training = ocrtrain::TrainingFonts();
     std::vector<double> detect, cycle, tess, detectBlank, cycleBlank;
-    for (int p = 0; p < 24; ++p) {
+    for (int p = 0; p < options.speedPages; ++p) {
         PageRequest request;
         request.kind = PageKind::kDense;
         request.texts = &sc;
@@ -489,29 +524,35 @@ void Speed(const Options& options, const PageTexts& sc) {
         cycleBlank.push_back(
             TimeMs([&] { w.ocr.Detect(OrientationPage(empty.frame), &angle, false); }));
     }
-    std::printf("\nOne core, 2592 x 1944 frames, median of 24 (max in brackets)\n\n");
+    std::fprintf(stderr, "\nOne core, 2592 x 1944 frames, median of %d (max in brackets)\n\n",
+                 options.speedPages);
     auto line = [](const char* what, const std::vector<double>& v, const char* target) {
         if (v.empty()) return;
-        std::printf("| %s | %.1f ms (%.1f) | %s |\n", what, Median(v),
-                    *std::max_element(v.begin(), v.end()), target);
+        std::fprintf(stderr, "| %s | %.1f ms (%.1f) | %s |\n", what, Median(v),
+                     *std::max_element(v.begin(), v.end()), target);
     };
-    std::printf("| what | median (max) | target |\n|---|---|---|\n");
+    std::fprintf(stderr, "| what | median (max) | target |\n|---|---|---|\n");
     line("Detect, dense text page, whole 5 MP frame", detect, "<= 50 ms");
     line("thread cycle (crop + Detect), dense text page", cycle, "<= 150 ms");
     line("Detect, blank page or photograph, whole frame", detectBlank, "");
     line("thread cycle, blank page or photograph", cycleBlank, "<= 150 ms");
     line("Tesseract OSD, dense text page, cropped page", tess, "");
+    state.counters["detect_ms"] = Median(detect);
+    state.counters["cycle_ms"] = Median(cycle);
+    state.counters["blank_cycle_ms"] = Median(cycleBlank);
     if (!tess.empty()) {
-        std::printf(
-            "\nTesseract on the cropped page / our whole thread cycle: %.1fx (target >= 4x)\n",
-            Median(tess) / std::max(1e-6, Median(cycle)));
+        const double ratio = Median(tess) / std::max(1e-6, Median(cycle));
+        std::fprintf(stderr,
+                     "\nTesseract on the cropped page / our whole thread cycle: %.1fx (target >= "
+                     "4x)\n",
+                     ratio);
+        state.counters["tesseract_vs_cycle"] = ratio;
     }
 }
 
 // Frames the preview paints per second on the simulated camera at 5 MP, without and with
 // the orientation thread watching it.
-void PreviewRate(const Options& options, const PageTexts& sc) {
-    if (options.previewSeconds <= 0) return;
+void PreviewRate(benchmark::State& state, const Options& options, const PageTexts& sc) {
     qputenv("ORBISK_CAMERA", "simulated");
     platform::SimulatedCamera::Reset();
     platform::SimulatedCamera::SetFrameRate(15);
@@ -532,14 +573,14 @@ void PreviewRate(const Options& options, const PageTexts& sc) {
     if (controller.Open(&parent, platform::kSimulatedVendorId,
                         platform::kSimulatedDocumentProductId, "", 0, 0, 1280, 800, false,
                         0) != 0) {
-        std::printf("\npreview: no simulated camera\n");
+        state.SkipWithError("no simulated camera");
         return;
     }
     controller.Run();
     // Frames the preview took in and handed to its canvas.
     auto* preview = dynamic_cast<CShowVideoPro*>(controller.Preview());
     if (!preview) {
-        std::printf("\npreview: none\n");
+        state.SkipWithError("no preview");
         return;
     }
     auto measure = [&](double seconds) {
@@ -551,7 +592,7 @@ void PreviewRate(const Options& options, const PageTexts& sc) {
             const auto end = Clock::now() + std::chrono::duration<double>(s);
             while (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         };
-        until(1.0);
+        until(bench::FullOrQuick(1.0, 0.2));
         const long before = preview->FramesShown();
         until(seconds);
         return (preview->FramesShown() - before) / seconds;
@@ -602,16 +643,21 @@ void PreviewRate(const Options& options, const PageTexts& sc) {
     const double with = measure(options.previewSeconds);
     thread.Stop();
     controller.Stop();
-    std::printf(
+    std::fprintf(
+        stderr,
         "\nPreview at 2592 x 1944, 15 frames/s offered: %.1f frames/s alone, %.1f with the "
         "orientation thread (%.0f%%; target >= 90%%)\n",
         without, with, 100.0 * with / std::max(1e-6, without));
+    state.counters["fps_alone"] = without;
+    state.counters["fps_with_thread"] = with;
+    state.counters["kept_pct"] = 100.0 * with / std::max(1e-6, without);
     platform::SetVideoRegistryForTesting(nullptr);
 }
 
-// Google Benchmark's options ("--benchmark_format=json", "--benchmark_min_time=...") are
-// taken as every bench takes them, so that one command runs them all; the tables below
-// are not Google Benchmark's runs, and the options change nothing in them.
+// The three parts run as Google Benchmark's benchmarks, once each, and take its options
+// as every bench does ("--benchmark_format=json", "--benchmark_filter=...", ...): its
+// report, on the standard output, carries each part's gist as counters, while the tables
+// go to the standard error. A minimum time changes nothing in them.
 constexpr char kBenchmarkOption[] = "--benchmark_";
 
 void PrintUsage() {
@@ -629,13 +675,14 @@ void PrintUsage() {
         "  --seed N             the held-out pages' seed (0)\n"
         "  --trace              the blobs behind each wrong turn\n"
         "  --verbose            a line per page\n"
-        "  --benchmark_...      Google Benchmark's options, taken and left unused\n");
+        "  --benchmark_...      Google Benchmark's options\n"
+        "The tables go to the standard error, Google Benchmark's report to the standard\n"
+        "output. ORBISK_BENCH_QUICK=1: one page per row, a short speed and preview part.\n");
 }
 
 // Hands Google Benchmark's options to its parser: a value it can't read, or an option
 // of its own family it does not know, ends the program as another bench would.
 bool TakeBenchmarkOptions(char* program, std::vector<char*> options) {
-    if (options.empty()) return true;
     options.insert(options.begin(), program);
     int count = static_cast<int>(options.size());
     benchmark::Initialize(&count, options.data(), PrintUsage);
@@ -695,10 +742,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no page texts in %s\n", ORBISK_BENCH_TEXT);
         return 1;
     }
-    std::printf("template: %s\n", TemplatePath().c_str());
+    std::fprintf(stderr, "template: %s\n", TemplatePath().c_str());
     const std::u32string heldOutText = ReadText("heldout_sc.txt");
-    if (!options.speedOnly) Accuracy(options, sc, tc, heldOutText);
-    Speed(options, sc);
-    PreviewRate(options, sc);
+    // Each part once: its own loops measure.
+    const auto once = [](const char* name, auto part) {
+        benchmark::RegisterBenchmark(name,
+                                     [part](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             part(state);
+                                         }
+                                     })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    };
+    if (!options.speedOnly) {
+        once("BM_Accuracy",
+             [&](benchmark::State& state) { Accuracy(state, options, sc, tc, heldOutText); });
+    }
+    once("BM_Speed", [&](benchmark::State& state) { Speed(state, options, sc); });
+    if (options.previewSeconds > 0) {
+        once("BM_PreviewRate", [&](benchmark::State& state) { PreviewRate(state, options, sc); });
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,7 @@
 // ignored, over the length of the rendered text.
 
 #include "app/main_dlg/background_work.h"
+#include "bench/quick_run.h"
 #include "core/sys_settings.h"
 #include "documents/capture_variants.h"
 #include "documents/image_files.h"
@@ -42,6 +43,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,8 +321,11 @@ QString A4Bitmap() {
 // The wall time of one A4 page on one core, for the comparisons below.
 double g_oneCoreSeconds = 0;
 
-// A4 at 300 dpi, full of text.
+// A4 at 300 dpi, full of text; one paragraph of it in a quick run.
 cv::Mat A4Page() {
+    if (bench::QuickRun()) {
+        return RenderPage(kSamples[3], 2480);
+    }
     std::string text;
     for (int i = 0; i < 3; ++i) {
         text += kSamples[0].text;
@@ -360,7 +365,12 @@ void BM_A4OnOneCore(benchmark::State& state) {
     state.counters["width"] = page.cols;
     state.counters["height"] = page.rows;
 }
-BENCHMARK(BM_A4OnOneCore)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_A4OnOneCore)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(orbisk::bench::Count(2))
+    ->UseRealTime();
 
 // The bitmap page with every core free to the process: 0 on an otherwise idle
 // machine (as far as the bench can tell), 1 beside a busy thread per core in
@@ -389,7 +399,7 @@ BENCHMARK(BM_A4OnTheMachine)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kSecond)
-    ->Iterations(2)
+    ->Iterations(orbisk::bench::Count(2))
     ->UseRealTime();
 
 // The longest gap between the ticks of a 10 ms timer on the UI thread while
@@ -430,7 +440,8 @@ void BM_CharacterErrorRate(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> clean, camera, plain;
         unsigned seed = 1;
-        for (const TextSample& sample : kSamples) {
+        for (const TextSample& sample :
+             std::span(kSamples).first(bench::FullOrQuick<size_t>(std::size(kSamples), 1))) {
             const cv::Mat page = RenderPage(sample, 1748);
             const cv::Mat frame = CameraFrame(page, seed++);
             const cv::Mat cropped = RecognitionPage(frame, used);

@@ -2,6 +2,7 @@
 // is painted (target: within 300 ms), and one resolution probe of the
 // document camera (target: 300 ms at most).
 #include "app/main_dlg/orbisk_dlg.h"
+#include "bench/quick_run.h"
 #include "bench/simulated_app.h"
 #include "core/command_ids.h"
 #include "platform/program_folders.h"
@@ -77,7 +78,10 @@ void BM_PreferencesVisible(benchmark::State& state) {
     qApp->removeEventFilter(&watch);
     dlg.DestroyWindow();
 }
-BENCHMARK(BM_PreferencesVisible)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PreferencesVisible)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(orbisk::bench::Count(10));
 
 // A probe made, counting and reading every size, and released: what the
 // image page does once.

@@ -6,6 +6,7 @@
 // Targets: detection off <= 8 ms (1080p) and <= 25 ms (3264x2448); detection
 // on <= 18 ms and <= 55 ms; arrival to painted <= 50 ms.
 #include "bench/desk_scene.h"
+#include "bench/quick_run.h"
 #include "platform/simulated_camera.h"
 #include "platform/simulated_camera_id.h"
 #include "platform/video_registry.h"
@@ -85,7 +86,7 @@ BENCHMARK(BM_ProcessFrame)
     ->Args({1920, 1080, 0, 90, 8})
     ->Args({3264, 2448, 0, 90, 8})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->MinTime(orbisk::bench::MinTime(1.0));
 
 // Grey levels that survive the camera's YUYV road; the frame's number is its
 // level.
@@ -233,7 +234,7 @@ BENCHMARK(BM_ArrivalToPainted)
     ->Args({1920, 1080})
     ->Args({3264, 2448})
     ->UseManualTime()
-    ->Iterations(100)
+    ->Iterations(orbisk::bench::Count(100))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

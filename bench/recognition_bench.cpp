@@ -9,6 +9,7 @@
 
 #include <opencv2/core/utility.hpp>
 
+#include "bench/quick_run.h"
 #include "recognition/doc_ocr.h"
 #include "recognition/factories.h"
 #include "recognition/ocr_mqdf.h"
@@ -84,7 +85,10 @@ void BM_DetectPage(benchmark::State& state) {
         if (!ok || angle != 90) state.SkipWithError("wrong angle");
     }
 }
-BENCHMARK(BM_DetectPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_DetectPage)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(orbisk::bench::Count(5))
+    ->ReportAggregatesOnly();
 
 // One extraction of each feature key on a normalised glyph (64 x 64).
 void BM_ExtractFeature(benchmark::State& state, const char* key) {

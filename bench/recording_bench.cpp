@@ -14,6 +14,7 @@
 // recording at 10 fps skips no frame while the preview keeps >= 90 % of its
 // frame rate. ORBISK_RECORD_SECONDS shortens the recording.
 #include "bench/desk_scene.h"
+#include "bench/quick_run.h"
 #include "platform/asf_writer.h"
 #include "platform/simulated_camera.h"
 #include "platform/simulated_camera_id.h"
@@ -93,7 +94,7 @@ BENCHMARK(BM_EncodeFrame)
     ->Args({1920, 1080})
     ->Args({3264, 2448})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->MinTime(orbisk::bench::MinTime(3.0));
 
 constexpr int kCompareWidth = 1280;
 constexpr int kCompareHeight = 960;
@@ -234,9 +235,12 @@ void BM_RecordingBesideFfmpeg(benchmark::State& state) {
     const double recorded = static_cast<double>(count) / kCompareFps;
     for (auto _ : state) {
         EncodeCost ours{1e9, 0}, theirs{1e9, 0};
-        for (int round = 0; round < 5; ++round) {
-            const EncodeCost o = OurRecording(frames, dir.filePath("ours.asf"));
-            const EncodeCost f = FfmpegRecording(frames, dir.filePath("ffmpeg.asf"));
+        for (int round = 0; round < orbisk::bench::Count(5); ++round) {
+            // A recording never replaces a file: each round records a file of
+            // its own.
+            const QString suffix = QStringLiteral("_%1.asf").arg(round);
+            const EncodeCost o = OurRecording(frames, dir.filePath("ours" + suffix));
+            const EncodeCost f = FfmpegRecording(frames, dir.filePath("ffmpeg" + suffix));
             if (o.cpuSeconds < 0) {
                 state.SkipWithError("our recording failed");
                 return;
@@ -258,7 +262,7 @@ void BM_RecordingBesideFfmpeg(benchmark::State& state) {
 // 30 recorded seconds.
 BENCHMARK(BM_RecordingBesideFfmpeg)
     ->ArgNames({"frames"})
-    ->Arg(300)
+    ->Arg(orbisk::bench::FullOrQuick(300, 20))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -278,7 +282,9 @@ void BM_RecordSimulatedCamera(benchmark::State& state) {
     cv::setNumThreads(1);
     const int seconds = qEnvironmentVariableIsSet("ORBISK_RECORD_SECONDS")
                             ? qEnvironmentVariableIntValue("ORBISK_RECORD_SECONDS")
-                            : 60;
+                            : orbisk::bench::FullOrQuick(60, 1);
+    const int warmUpMs = orbisk::bench::FullOrQuick(1000, 100);
+    const int aloneMs = orbisk::bench::FullOrQuick(5000, 500);
     platform::SimulatedCamera::Reset();
     platform::SimulatedCamera::SetFrameRate(15);
     platform::SetVideoRegistryForTesting(std::shared_ptr<platform::VideoRegistry>(
@@ -305,8 +311,8 @@ void BM_RecordSimulatedCamera(benchmark::State& state) {
     auto* preview = dynamic_cast<CShowVideoPro*>(controller.Preview());
     QTemporaryDir dir(QDir::tempPath() + "/orbisk-bench-XXXXXX");
     for (auto _ : state) {
-        ShownRate(*preview, 1000);  // the first frames fit the canvas
-        const double alone = ShownRate(*preview, 5000);
+        ShownRate(*preview, warmUpMs);  // the first frames fit the canvas
+        const double alone = ShownRate(*preview, aloneMs);
         if (controller.StartRecording(dir.filePath("camera.asf"), 1280, 960, 10, 462500) != 0) {
             state.SkipWithError("no recording");
             break;

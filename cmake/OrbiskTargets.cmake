@@ -86,9 +86,16 @@ function(orbisk_test_suite name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORBISK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
 endfunction()
 
+# orbisk_list_benchmark(<name>): scripts/check-benches runs the bench programs
+# of this list.
+function(orbisk_list_benchmark name)
+  file(APPEND ${CMAKE_BINARY_DIR}/bench_programs.txt "${name}\n")
+endfunction()
+
 # orbisk_benchmark(<name> <source> LIBS <targets>...)
 function(orbisk_benchmark name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+  orbisk_list_benchmark(${name})
 endfunction()
