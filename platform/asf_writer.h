@@ -53,9 +53,11 @@ class AsfWriter {
     int64_t AudioFramesWritten() const;
 
     enum class Outcome {
-        kComplete,   // trailer and final header written
-        kTruncated,  // a write failed: the file ends at its last whole packet
-        kRemoved,    // nothing usable was written: no file
+        kComplete,  // trailer and final header written
+        // A write failed: the file keeps its whole packets, and ends there
+        // unless the file refused the trim of the torn one behind them.
+        kTruncated,
+        kRemoved,  // nothing usable was written: no file
     };
     // Flushes the encoders and writes the index and the final header. After
     // a failed write what reached the disk in whole packets stays, and the
