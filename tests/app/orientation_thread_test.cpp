@@ -51,8 +51,10 @@ class OrientationLoopTest : public testing::Test {
             OrientationThreadProc(c, *shared, detector, path, window, period);
         });
     }
+    // The thread has ended and its last message arrived: what it posted just
+    // before it ended may still be in the queue when its end is seen.
     bool Ended() {
-        return test::WaitUntil([&] { return !thread_.Running(); }) && !window_.posted.empty();
+        return test::WaitUntil([&] { return !thread_.Running() && !window_.posted.empty(); });
     }
 
     test::FakeCameras cameras_;
