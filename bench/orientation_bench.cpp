@@ -174,6 +174,11 @@ struct Tally {
         ms.push_back(elapsed);
     }
     long Pages() const { return right + wrong + none; }
+    // The counts of another tally, as for all rows together.
+    Tally& operator+=(const Tally& other) {
+        right += other.right, wrong += other.wrong, none += other.none;
+        return *this;
+    }
 };
 
 double Median(std::vector<double> v) {
@@ -434,9 +439,8 @@ void Accuracy(benchmark::State& state, const Options& options, const PageTexts& 
         target = buf;
         if (row.chinese && options.tesseract) target += ", >= Tesseract";
         rowsMet += met ? 1 : 0;
-        ours.right += t.ours.right, ours.wrong += t.ours.wrong, ours.none += t.ours.none;
-        theirs.right += t.theirs.right, theirs.wrong += t.theirs.wrong,
-            theirs.none += t.theirs.none;
+        ours += t.ours;
+        theirs += t.theirs;
         std::fprintf(stderr, "| %s | %s | %s | %s | %s | %s: %s |\n", row.name.c_str(),
                      Cell(t.ours).c_str(), options.tesseract ? Cell(t.theirs).c_str() : "-",
                      Cell(t.oursWhole).c_str(),

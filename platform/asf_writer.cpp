@@ -230,9 +230,9 @@ struct AsfWriter::Impl {
     bool OpenAudio(const AsfAudioFormat& a);
     bool Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     bool EncodePendingAudio(bool padLast);
-    // A cut recording ends at its last whole packet, its header telling how
-    // much that holds.
-    void KeepWholePackets();
+    // A cut recording ends at its last whole packet, `packets` after the
+    // header, which tells how much that holds.
+    void KeepWholePackets(int64_t packets);
     void Release();
 };
 
@@ -390,11 +390,10 @@ void AsfWriter::Impl::Release() {
     audioStream = nullptr;
 }
 
-void AsfWriter::Impl::KeepWholePackets() {
+void AsfWriter::Impl::KeepWholePackets(int64_t packets) {
     // Packets follow the header back to back: whatever lies past the last
     // whole one is what a refused write left of the next, and is cut, so
     // that readers meet a clean end.
-    const int64_t packets = (file.extent - headerEnd) / kPacketSize;
     const int64_t keep = headerEnd + packets * kPacketSize;
     if (keep < file.extent && CurrentFileSystemCalls().truncate(file.fd, keep) != 0) {
         // NFS and FUSE folders may refuse even that. The whole packets are
@@ -554,9 +553,9 @@ AsfWriter::Outcome AsfWriter::Finish() {
     if (d.failed) {
         const int64_t packets = (d.file.extent - d.headerEnd) / kPacketSize;
         outcome = packets > 0 && d.headerEnd > 0 ? Outcome::kTruncated : Outcome::kRemoved;
-    }
-    if (outcome == Outcome::kTruncated) {
-        d.KeepWholePackets();
+        if (outcome == Outcome::kTruncated) {
+            d.KeepWholePackets(packets);
+        }
     }
     const int fd = std::exchange(d.file.fd, -1);
     // A recording kept, whole or cut, is made durable under its name: its

@@ -197,7 +197,7 @@ void CCVideoToFile::TakeStopResult(int result, bool failed) {
     }
     // What was kept, cut or whole, may not be on the disk: the operator
     // hears that too, with the file.
-    if (recorded_ && notConfirmed) {
+    if (notConfirmed) {
         lines << Text(VideoToFileTexts::kNotConfirmed) << ShownPath(FilePath());
     }
     if (!lines.isEmpty()) {
