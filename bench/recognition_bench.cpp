@@ -2,10 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-#include <cstdlib>
+#include <stdlib.h>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include <opencv2/core/utility.hpp>
 
@@ -20,11 +21,27 @@ namespace {
 
 using namespace orbisk;
 
-std::string TempFolder() {
-    char name[] = "/tmp/orbisk-bench-XXXXXX";
-    const char* made = mkdtemp(name);
-    return made != nullptr ? std::string(made) : std::string("/tmp");
-}
+// A folder of the benchmark's own for its template, removed with it.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string name =
+            (std::filesystem::temp_directory_path() / "orbisk-bench-XXXXXX").string();
+        if (mkdtemp(name.data()) != nullptr) path_ = name;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool IsValid() const { return !path_.empty(); }
+    std::string File(const char* name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
 
 // 1,000 classes over a 96-value projection of the gradient feature, 8 axes per class.
 bool WriteMqdfTemplate(const std::string& path) {
@@ -51,13 +68,13 @@ bool WriteMqdfTemplate(const std::string& path) {
 
 void BM_MqdfRecognize(benchmark::State& state) {
     cv::setNumThreads(1);
-    const std::string path = TempFolder() + "/mqdf.tpl";
+    const TempFolder dir;
+    const std::string path = dir.File("mqdf.tpl");
     COCRMQDF mqdf;
-    if (!WriteMqdfTemplate(path) || !mqdf.Load(path.c_str())) {
+    if (!dir.IsValid() || !WriteMqdfTemplate(path) || !mqdf.Load(path.c_str())) {
         state.SkipWithError("template");
         return;
     }
-    std::remove(path.c_str());
     const cv::Mat glyph = test::GlyphImage(test::TestGlyphs()[5]);
     char labels[3];
     double distance = 0;
@@ -70,13 +87,13 @@ BENCHMARK(BM_MqdfRecognize)->Unit(benchmark::kMicrosecond);
 
 void BM_DetectPage(benchmark::State& state) {
     cv::setNumThreads(1);
-    const std::string path = TempFolder() + "/glyphs.tpl";
+    const TempFolder dir;
+    const std::string path = dir.File("glyphs.tpl");
     CDocOCR ocr;
-    if (!test::WriteGlyphTemplate(path, 25) || !ocr.Initialize(path.c_str())) {
+    if (!dir.IsValid() || !test::WriteGlyphTemplate(path, 25) || !ocr.Initialize(path.c_str())) {
         state.SkipWithError("template");
         return;
     }
-    std::remove(path.c_str());
     const cv::Mat page = RotateMat270(test::GlyphPage(2592, 1944, 25));
     for (auto _ : state) {
         int angle = -1;

@@ -3,6 +3,9 @@
 #include "core/sys_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 
+#include <cstdlib>
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +19,8 @@ QTemporaryDir* folder = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     orbisk::fuzz::SilenceLog();
     folder = new QTemporaryDir();
+    // libFuzzer ends a timed run with exit(): the scratch folder goes then.
+    std::atexit([] { delete std::exchange(folder, nullptr); });
     // The default image folder is created below the home folder: keep it in
     // the scratch folder.
     qputenv("HOME", folder->path().toLocal8Bit());
