@@ -2,11 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
 
 #include <opencv2/core/utility.hpp>
 
@@ -16,32 +13,11 @@
 #include "recognition/ocr_mqdf.h"
 #include "tests/recognition/template_writer.h"
 #include "tests/recognition/test_glyphs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace orbisk;
-
-// A folder of the benchmark's own for its template, removed with it.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string name =
-            (std::filesystem::temp_directory_path() / "orbisk-bench-XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr) path_ = name;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    bool IsValid() const { return !path_.empty(); }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // 1,000 classes over a 96-value projection of the gradient feature, 8 axes per class.
 bool WriteMqdfTemplate(const std::string& path) {
@@ -68,10 +44,11 @@ bool WriteMqdfTemplate(const std::string& path) {
 
 void BM_MqdfRecognize(benchmark::State& state) {
     cv::setNumThreads(1);
-    const TempFolder dir;
-    const std::string path = dir.File("mqdf.tpl");
+    // A folder of the benchmark's own for its template, removed with it.
+    const test::TempDir dir;
+    const std::string path = test::Encoded(dir.File("mqdf.tpl"));
     COCRMQDF mqdf;
-    if (!dir.IsValid() || !WriteMqdfTemplate(path) || !mqdf.Load(path.c_str())) {
+    if (!WriteMqdfTemplate(path) || !mqdf.Load(path.c_str())) {
         state.SkipWithError("template");
         return;
     }
@@ -87,10 +64,11 @@ BENCHMARK(BM_MqdfRecognize)->Unit(benchmark::kMicrosecond);
 
 void BM_DetectPage(benchmark::State& state) {
     cv::setNumThreads(1);
-    const TempFolder dir;
-    const std::string path = dir.File("glyphs.tpl");
+    // A folder of the benchmark's own for its template, removed with it.
+    const test::TempDir dir;
+    const std::string path = test::Encoded(dir.File("glyphs.tpl"));
     CDocOCR ocr;
-    if (!dir.IsValid() || !test::WriteGlyphTemplate(path, 25) || !ocr.Initialize(path.c_str())) {
+    if (!test::WriteGlyphTemplate(path, 25) || !ocr.Initialize(path.c_str())) {
         state.SkipWithError("template");
         return;
     }

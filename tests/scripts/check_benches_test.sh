@@ -8,6 +8,7 @@ set -uo pipefail
 check="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/check_verdict.sh"
 
 # A report as Google Benchmark writes it, with the benchmarks given as JSON
 # objects.
@@ -24,7 +25,6 @@ good="#!/usr/bin/env bash
 [[ \" \$* \" == *' --benchmark_format=json '* ]] || exit 4
 echo '$(report "$ran")'"
 
-failed=0
 # case <name> <expected exit> <expected text> <program>=<script>...
 # A program whose script is "-" is listed but not built.
 case_() {
@@ -41,16 +41,7 @@ case_() {
       chmod +x "$build/bin/$program"
     fi
   done
-  local out rc
-  out="$(bash "$check" "$build" 2>&1)"
-  rc=$?
-  if [ "$rc" != "$want_rc" ] || [[ "$out" != *"$want_text"* ]]; then
-    echo "FAIL $name: exit $rc (want $want_rc), output:"
-    echo "$out" | sed 's/^/  /'
-    failed=$((failed + 1))
-  else
-    echo "ok   $name"
-  fi
+  expect_verdict "$name" "$want_rc" "$want_text" "$build"
 }
 
 case_ all_run 0 "2 programs, 2 benchmarks" "a_bench=$good" "b_bench=$good"
@@ -73,14 +64,7 @@ case_ every_program_is_run_after_a_failure 1 "2 programs, 1 benchmarks in" \
 
 # No list at all: nothing was built to check.
 mkdir -p "$work/empty"
-out="$(bash "$check" "$work/empty" 2>&1)"
-rc=$?
-if [ "$rc" != 2 ] || [[ "$out" != *"no bench programs listed"* ]]; then
-  echo "FAIL no_list: exit $rc (want 2): $out"
-  failed=$((failed + 1))
-else
-  echo "ok   no_list"
-fi
+expect_verdict no_list 2 "no bench programs listed" "$work/empty"
 
 if [ "$failed" -gt 0 ]; then
   echo "check_benches_test: $failed failed"

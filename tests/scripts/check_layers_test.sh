@@ -7,8 +7,8 @@ set -uo pipefail
 check="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/check_verdict.sh"
 
-failed=0
 # case <name> <expected exit> <expected text or ""> <file>=<content>...
 # `\n` in a content separates lines.
 case_() {
@@ -21,16 +21,7 @@ case_() {
     printf '%b\n' "${spec#*=}" >"$tree/${spec%%=*}"
   done
   git -C "$tree" init -q && git -C "$tree" add -A
-  local out rc
-  out="$(bash "$check" "$tree" 2>&1)"
-  rc=$?
-  if [ "$rc" != "$want_rc" ] || [[ "$out" != *"$want_text"* ]]; then
-    echo "FAIL $name: exit $rc (want $want_rc), output:"
-    echo "$out" | sed 's/^/  /'
-    failed=$((failed + 1))
-  else
-    echo "ok   $name"
-  fi
+  expect_verdict "$name" "$want_rc" "$want_text" "$tree"
 }
 
 canvas='video/object_container.h=#include <QWidget>'
