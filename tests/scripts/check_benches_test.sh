@@ -2,7 +2,7 @@
 # scripts/check-benches on small builds of its own: each case lists stand-in
 # bench programs (shell scripts that answer as a bench program might) and
 # compares the check's verdict, and a piece of its message, with the expected
-# ones.
+# ones; the seconds the check prints are compared as "N s" (check_verdict.sh).
 #   check_benches_test.sh <path of check-benches>
 set -uo pipefail
 check="$1"
@@ -48,7 +48,7 @@ case_ all_run 0 "2 programs, 2 benchmarks" "a_bench=$good" "b_bench=$good"
 case_ an_error_fails_although_the_program_exits_0 1 \
   "BM_Broken/iterations:1: our recording failed" \
   "a_bench=$good" "b_bench=echo '$(report "$ran, $broken")'"
-case_ a_table_before_the_json 1 "b_bench (0 s): its standard output is not one JSON report" \
+case_ a_table_before_the_json 1 "b_bench (N s): its standard output is not one JSON report" \
   "a_bench=$good" "b_bench=echo '| row | right |'; echo '$(report "$ran")'"
 case_ a_table_after_the_json 1 "its standard output is not one JSON report" \
   "b_bench=echo '$(report "$ran")'; echo 'template: x.tpl'"
